@@ -1,0 +1,164 @@
+#include "InstrumentState.h"
+
+#include "Helpers.h"
+#include "ReplyDecoding.h"
+
+namespace vd {
+
+namespace {
+struct ModelRow {
+    const char* model;
+    ModelLimits limits;
+};
+
+constexpr ModelRow kModelTable[] = {
+    {"K3521", {31.0, 5.1}},   {"K3522", {76.0, 2.1}},  {"K3523", {151.0, 1.1}},
+    {"K3541", {7.0, 60.1}},   {"K3542", {31.0, 20.1}}, {"K3543", {76.0, 8.1}},
+    {"K3561", {16.0, 60.1}},  {"K3562", {31.0, 35.1}}, {"K3563", {76.0, 15.1}},
+    {"K3564", {100.0, 12.6}}, {"K3509", {33.1, 3.1}},
+};
+constexpr ModelLimits kDefaultLimits{31.0, 5.1};
+constexpr int kModelMaxLength = 255;
+
+enum ReplyKind : quint8 {
+    Identification = 1,
+    OutputStateKind = 3,
+    SenseStateKind = 4,
+    CvMax = 6,
+    CcMax = 7,
+    PresetVoltageKind = 8,
+    PresetCurrentKind = 9,
+    MeasVoltage = 10,
+    MeasCurrent = 11,
+    MeasDvm = 12,
+    ListAreaKind = 13,
+};
+
+int lastIndex(const QByteArray& line)
+{
+    return int(line.size()) - 1;
+}
+} // namespace
+
+InstrumentState::InstrumentState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ModelLimits InstrumentState::limitsForModel(const QString& model)
+{
+    const QString upper = model.toUpper();
+    for (const ModelRow& row : kModelTable) {
+        if (upper == QLatin1String(row.model))
+            return row.limits;
+    }
+    return kDefaultLimits;
+}
+
+void InstrumentState::SetCVCCLimit(const QString& model)
+{
+    const ModelLimits limits = limitsForModel(model);
+    ModelVoltageLimit = limits.voltage;
+    ModelCurrentLimit = limits.current;
+}
+
+int InstrumentState::timingProfileForIdentification(const QString& text)
+{
+    int profile = 1;
+    if (text.contains(QStringLiteral("ELECTRONIC")) && text.contains(QStringLiteral(",V6.00")))
+        profile = 0;
+    if (!text.toUpper().contains(QStringLiteral("KORVEL")))
+        profile = 0;
+    return profile;
+}
+
+void InstrumentState::identify(const QByteArray& line)
+{
+    QByteArray body = line;
+    if (body.endsWith('\n'))
+        body.chop(1);
+    const QString text = QString::fromLatin1(body);
+    InstrumentModel = GetDelimitedField(text, QLatin1Char(','), 1).left(kModelMaxLength);
+    SetCVCCLimit(InstrumentModel);
+    TimingProfile = timingProfileForIdentification(text);
+    emit identified();
+}
+
+bool InstrumentState::storeMeasurement(int channel, const QByteArray& line)
+{
+    if (!CheckRevDataValidValue(line, lastIndex(line)))
+        return false;
+    bool converted = false;
+    const double value = ConvRevDataToNumericalValue(line, lastIndex(line), &converted);
+    // Five number characters that do not form a number ("+-+-+") are no reading either.
+    if (!converted)
+        return false;
+    switch (channel) {
+    case 0:
+        MeasuredVoltage = value;
+        break;
+    case 1:
+        MeasuredCurrent = value;
+        break;
+    default:
+        MeasuredDvm = value;
+        break;
+    }
+    emit measured(channel, value);
+    return true;
+}
+
+bool InstrumentState::handleReply(quint8 kind, const QByteArray& line)
+{
+    const int last = lastIndex(line);
+    switch (kind) {
+    case Identification:
+        identify(line);
+        return true;
+    case OutputStateKind:
+        OutputState = quint8(TruncateReplyValue(ConvRevDataToNumericalValue(line, last)) & 0xFF);
+        emit outputStateChanged(OutputState);
+        return true;
+    case SenseStateKind:
+        SenseState = quint8(TruncateReplyValue(ConvRevDataToNumericalValue(line, last)) & 0xFF);
+        emit senseStateChanged(SenseState);
+        return true;
+    case CvMax:
+    case CcMax: {
+        // An unreadable maximum keeps the previous one: a maximum of 0 would lock every knob.
+        bool converted = false;
+        const double value = ConvRevDataToNumericalValue(line, last, &converted);
+        if (converted) {
+            if (kind == CvMax)
+                emit cvMaxReceived(value);
+            else
+                emit ccMaxReceived(value);
+        }
+        return true;
+    }
+    case PresetVoltageKind:
+        PresetVoltage = ConvRevDataToNumericalValue(line, last);
+        emit presetVoltageReceived(PresetVoltage);
+        return true;
+    case PresetCurrentKind:
+        PresetCurrent = ConvRevDataToNumericalValue(line, last);
+        emit presetCurrentReceived(PresetCurrent);
+        return true;
+    case MeasVoltage:
+        return storeMeasurement(0, line);
+    case MeasCurrent:
+        return storeMeasurement(1, line);
+    case MeasDvm:
+        return storeMeasurement(2, line);
+    case ListAreaKind: {
+        const qint64 n = TruncateReplyValue(ConvRevDataToNumericalValue(line, last));
+        ListArea = (n == 1 || n == 2 || n == 4 || n == 8) ? int(n) : 0;
+        emit listAreaReceived(ListArea);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace vd

@@ -1,0 +1,65 @@
+#pragma once
+#include "LinkTiming.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace vd {
+
+struct ModelLimits {
+    double voltage;
+    double current;
+};
+
+// The instrument as the program knows it: identification, model limits, timing profile and
+// the last decoded values. Only handleReply() and the connection set-up write these fields.
+class InstrumentState : public QObject
+{
+    Q_OBJECT
+public:
+    explicit InstrumentState(QObject* parent = nullptr);
+
+    QString InstrumentModel;
+    double ModelVoltageLimit = 0.0;
+    double ModelCurrentLimit = 0.0;
+    int TimingProfile = 0;
+    quint8 OutputState = 0;
+    quint8 SenseState = 0;
+    double PresetVoltage = 0.0;
+    double PresetCurrent = 0.0;
+    double MeasuredVoltage = 0.0;
+    double MeasuredCurrent = 0.0;
+    double MeasuredDvm = 0.0;
+    int ListArea = 0;
+
+    // Decodes one complete reply line (line feed included) for the pending reply kind;
+    // returns whether the reply counts as received.
+    bool handleReply(quint8 kind, const QByteArray& line);
+
+    int timing(TimingEntry entry) const { return LinkTiming(entry, TimingProfile); }
+
+    // The limits of the model table (upper-cased exact match; default row otherwise).
+    static ModelLimits limitsForModel(const QString& model);
+    void SetCVCCLimit(const QString& model);
+    // 1 (fast) for the maker's instruments, 0 for the "ELECTRONIC ... ,V6.00" firmware and
+    // for every other maker.
+    static int timingProfileForIdentification(const QString& text);
+
+signals:
+    void identified();
+    void cvMaxReceived(double value);
+    void ccMaxReceived(double value);
+    void presetVoltageReceived(double value);
+    void presetCurrentReceived(double value);
+    void measured(int channel, double value);  // 0 voltage, 1 current, 2 DVM
+    void outputStateChanged(quint8 state);
+    void senseStateChanged(quint8 state);
+    void listAreaReceived(int area);
+
+private:
+    void identify(const QByteArray& line);
+    bool storeMeasurement(int channel, const QByteArray& line);
+};
+
+} // namespace vd

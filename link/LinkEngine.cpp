@@ -1,0 +1,265 @@
+#include "LinkEngine.h"
+
+#include "LinkTiming.h"
+#include "Waits.h"
+
+namespace vd {
+
+LinkEngine::LinkEngine(QObject* parent)
+    : QObject(parent)
+    , m_port(this)
+    , m_timerCommTimeOut(this)
+    , m_timerCommState(this)
+    , m_timerTXRX(this)
+{
+    // The reply time-out is a contract with the instrument (400 ms): never fire early.
+    m_timerCommTimeOut.setTimerType(Qt::PreciseTimer);
+    m_timerCommTimeOut.setInterval(ReplyTimeout);
+    m_timerCommState.setInterval(CommStateInterval);
+    m_timerTXRX.setInterval(TxRxInterval);
+
+    connect(&m_timerCommTimeOut, &QTimer::timeout, this, &LinkEngine::TimerCommTimeOutTimer);
+    connect(&m_timerCommState, &QTimer::timeout, this, &LinkEngine::TimerCommStateTimer);
+    connect(&m_timerTXRX, &QTimer::timeout, this, &LinkEngine::TimerTXRXTimer);
+    connect(&m_port, &QSerialPort::readyRead, this, &LinkEngine::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &LinkEngine::onErrorOccurred);
+
+    m_timerTXRX.start();
+}
+
+LinkEngine::~LinkEngine()
+{
+    m_ignorePortErrors = true;
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+bool LinkEngine::openPort(const LinkPortSettings& settings, QString* error)
+{
+    closePort();
+
+    const QString name = PortNameFromSetting(settings.CommPort);
+    const int baud = BaudFromSetting(settings.CommBaud);
+    m_parity = ParityFromSetting(settings.CommParity, m_parity);
+    m_readIntervalTimeout = SerialReadIntervalTimeout(baud);
+
+    m_port.setPortName(name);
+    m_port.setBaudRate(baud);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setParity(m_parity);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+
+    m_ignorePortErrors = true;
+    const bool opened = !name.isEmpty() && m_port.open(QIODevice::ReadWrite);
+    if (!opened) {
+        if (error)
+            *error = openErrorMessage(name, baud);
+        m_port.clearError();
+        m_ignorePortErrors = false;
+        return false;
+    }
+    // Modem lines do not exist on a pseudo-terminal or on some adapters: failures are expected.
+    m_port.setDataTerminalReady(true);
+    m_port.setRequestToSend(false);
+    m_port.clear(QSerialPort::AllDirections);
+    m_port.clearError();
+    m_ignorePortErrors = false;
+    m_lossPending = false;
+    m_discardingLine = false;
+    m_receiveBuffer.clear();
+    return true;
+}
+
+void LinkEngine::closePort()
+{
+    if (!m_port.isOpen())
+        return;
+    m_ignorePortErrors = true;
+    m_port.close();
+    m_port.clearError();
+    m_ignorePortErrors = false;
+}
+
+bool LinkEngine::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+QString LinkEngine::portName() const
+{
+    return m_port.portName();
+}
+
+QString LinkEngine::openErrorMessage(const QString& name, int baud) const
+{
+    if (name.isEmpty())
+        return tr("No serial port is configured.");
+    switch (m_port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return tr("The serial port %1 does not exist.").arg(name);
+    case QSerialPort::PermissionError:
+        return tr("The serial port %1 is in use by another program or access to it is denied.")
+            .arg(name);
+    case QSerialPort::UnsupportedOperationError:
+        return tr("The serial port %1 does not accept the settings (%2 baud).").arg(name).arg(baud);
+    default:
+        return tr("The serial port %1 cannot be opened: %2").arg(name, m_port.errorString());
+    }
+}
+
+void LinkEngine::setLinkOk(bool ok)
+{
+    if (m_linkOk == ok)
+        return;
+    m_linkOk = ok;
+    emit linkOkChanged(ok);
+}
+
+void LinkEngine::clearReceiveBuffer()
+{
+    m_receiveBuffer.clear();
+}
+
+void LinkEngine::setReplyHandler(ReplyHandler handler)
+{
+    m_replyHandler = std::move(handler);
+}
+
+void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int waitMs)
+{
+    if (!m_port.isOpen())
+        return;
+    m_receiveBuffer.clear();
+    QByteArray bytes = command.toLatin1();
+    bytes.append('\n');
+    if (kind != NoReplyExpected)
+        m_pendingReplyKind = kind;
+    ++m_sendSerial;
+    ResetTimer(&m_timerCommTimeOut, true, ReplyTimeout);
+    if (!m_timerCommState.isActive())
+        m_timerCommState.start();
+    m_replyReceived = false;
+    m_port.write(bytes);
+    emit bytesWritten(bytes);
+    WaitReplyWithMessages(waitMs, [this] { return m_replyReceived; });
+}
+
+void LinkEngine::onReadyRead()
+{
+    const QByteArray block = m_port.readAll();
+    if (block.isEmpty())
+        return;
+    if (m_discardingLine) {
+        // The rest of an over-long line: drop everything up to its line feed.
+        const int lf = block.indexOf('\n');
+        if (lf < 0)
+            return;
+        m_discardingLine = false;
+        handleLine(QByteArray(), false);
+        m_receiveBuffer = block.mid(lf + 1);
+        if (m_receiveBuffer.isEmpty())
+            return;
+    } else {
+        m_receiveBuffer.append(block);
+    }
+
+    // Only the very last byte decides: two lines in one block are taken as one line.
+    if (!m_receiveBuffer.endsWith('\n')) {
+        if (m_receiveBuffer.size() >= MaxLineLength) {
+            m_receiveBuffer.clear();
+            m_discardingLine = true;
+        }
+        return;
+    }
+    const QByteArray line = m_receiveBuffer;
+    handleLine(line, line.size() <= MaxLineLength);
+}
+
+void LinkEngine::handleLine(const QByteArray& line, bool contentUsable)
+{
+    const quint8 kind = m_pendingReplyKind;
+    const quint64 serial = m_sendSerial;
+    m_receiveBuffer.clear();
+
+    if (contentUsable && m_replyHandler && m_replyHandler(kind, line))
+        m_replyReceived = true;
+
+    // A handler's listener may have sent a new query; that transaction stays open.
+    if (serial == m_sendSerial) {
+        m_timerCommTimeOut.stop();
+        m_timerCommState.stop();
+        m_pendingReplyKind = 0;
+    }
+    setLinkOk(true);
+    emit lineReceived(line);
+}
+
+void LinkEngine::onErrorOccurred(QSerialPort::SerialPortError error)
+{
+    if (m_ignorePortErrors || !m_port.isOpen())
+        return;
+    switch (error) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+        // Closing inside the port's own notification is unsafe; close from the event loop.
+        if (!m_lossPending) {
+            m_lossPending = true;
+            QMetaObject::invokeMethod(this, &LinkEngine::handlePortLost, Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void LinkEngine::handlePortLost()
+{
+    if (!m_lossPending)
+        return;
+    m_lossPending = false;
+    if (!m_port.isOpen())
+        return;
+    closePort();
+    m_timerCommTimeOut.stop();
+    m_timerCommState.stop();
+    m_pendingReplyKind = 0;
+    m_receiveBuffer.clear();
+    m_discardingLine = false;
+    setLinkOk(false);
+    setLeds(false, false);
+    emit portLost();
+}
+
+void LinkEngine::TimerCommTimeOutTimer()
+{
+    m_timerCommTimeOut.stop();
+    m_pendingReplyKind = 0;
+    setLeds(false, false);
+}
+
+void LinkEngine::TimerCommStateTimer()
+{
+    setLinkOk(false);
+}
+
+void LinkEngine::TimerTXRXTimer()
+{
+    m_txRxCounter = (m_txRxCounter + 1) % 3;
+    if (m_txRxCounter == 0)
+        setLeds(m_txLed || m_port.isOpen(), m_rxLed || m_linkOk);
+    else if (m_txRxCounter == 2)
+        setLeds(false, false);
+}
+
+void LinkEngine::setLeds(bool tx, bool rx)
+{
+    if (tx == m_txLed && rx == m_rxLed)
+        return;
+    m_txLed = tx;
+    m_rxLed = rx;
+    emit ledsChanged(tx, rx);
+}
+
+} // namespace vd

@@ -1,0 +1,131 @@
+#include "LinkSetup.h"
+
+#include "InstrumentState.h"
+#include "Poller.h"
+#include "PowerCommands.h"
+#include "Waits.h"
+
+namespace vd {
+
+namespace {
+constexpr int kRetryWhileBusy = 100;
+}
+
+LinkSetup::LinkSetup(LinkEngine* engine, PowerCommands* commands, InstrumentState* state,
+                     Poller* poller, QObject* parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_commands(commands)
+    , m_state(state)
+    , m_poller(poller)
+    , m_timerSetCommPara(this)
+{
+    m_timerSetCommPara.setSingleShot(true);
+    m_timerSetCommPara.setInterval(100);
+    connect(&m_timerSetCommPara, &QTimer::timeout, this, &LinkSetup::TimerSetCommParaTimer);
+    connect(m_engine, &LinkEngine::portLost, this, &LinkSetup::onPortLost);
+}
+
+void LinkSetup::setConfigProvider(std::function<LinkConfig()> provider)
+{
+    m_configProvider = std::move(provider);
+}
+
+void LinkSetup::schedule(int ms)
+{
+    m_recoveringLostPort = false;
+    ResetTimer(&m_timerSetCommPara, true, ms);
+}
+
+void LinkSetup::retryLater()
+{
+    ResetTimer(&m_timerSetCommPara, true, RetryDelay);
+}
+
+void LinkSetup::TimerSetCommParaTimer()
+{
+    m_timerSetCommPara.stop();
+    InitCommPara();
+}
+
+void LinkSetup::onPortLost()
+{
+    // The adapter was pulled or the pty closed: no error boxes, the link shows as down and the
+    // set-up retries quietly every second until the port is back.
+    m_poller->setPollingEnabled(false);
+    m_poller->stop();
+    m_recoveringLostPort = true;
+    if (!m_inSetup)
+        retryLater();
+}
+
+void LinkSetup::InitCommPara()
+{
+    if (AppClosing::isSet())
+        return;
+    if (m_inSetup) {
+        // Re-entered from one of this set-up's own waits: run again once it has finished.
+        ResetTimer(&m_timerSetCommPara, true, kRetryWhileBusy);
+        return;
+    }
+    m_inSetup = true;
+    const LinkConfig config = m_configProvider ? m_configProvider() : LinkConfig{};
+
+    m_engine->closePort();
+    m_poller->setPollingEnabled(false);
+    m_poller->stop();
+    m_engine->setLinkOk(false);
+    m_state->InstrumentModel.clear();
+    emit setupBegan();
+
+    QString openError;
+    const bool opened = m_engine->openPort(config.port, &openError);
+
+    m_engine->clearReceiveBuffer();
+    bool completed = false;
+    if (opened) {
+        emit portOpened();
+        m_commands->SendPowerReadProductInfomation(IdentificationWait);
+        if (m_state->InstrumentModel.isEmpty())
+            m_commands->SendPowerReadProductInfomation(IdentificationWait);
+        emit modelTextChanged();
+
+        if (m_engine->LinkOk()) {
+            if (m_cvMaxChanged) {
+                m_commands->SendPowerSetCVMAX(config.CV_MAX, false, 0);
+                m_cvMaxChanged = false;
+            }
+            m_commands->SendPowerReadOutputState(QueryWait);
+            m_commands->SendPowerReadSenseState(QueryWait);
+            m_commands->SendPowerReadCVMAX(QueryWait);
+            m_commands->SendPowerReadCCMAX(QueryWait);
+            emit maximaRead();
+            m_commands->SendPowerReadPreSetVoltage(QueryWait);
+            m_commands->SendPowerReadPreSetCurrent(QueryWait);
+            emit statesRead(m_state->OutputState, m_state->SenseState);
+            // The port may have been lost during one of the waits above.
+            if (m_engine->isOpen()) {
+                m_poller->setPollQueryIndex(0);
+                m_poller->start();
+                m_poller->setPollingEnabled(true);
+                m_recoveringLostPort = false;
+                completed = true;
+                emit setupCompleted();
+            }
+        }
+        if (!completed)
+            retryLater();
+    }
+    if (!m_engine->isOpen())
+        m_poller->stop();
+    m_inSetup = false;
+
+    if (!opened) {
+        if (m_recoveringLostPort)
+            retryLater();
+        else
+            emit openFailed(openError);
+    }
+}
+
+} // namespace vd

@@ -1,0 +1,93 @@
+#include "Poller.h"
+
+#include "InstrumentState.h"
+#include "LinkEngine.h"
+#include "PowerCommands.h"
+#include "Waits.h"
+
+namespace vd {
+
+namespace {
+constexpr int kInitialInterval = 20;
+constexpr int kPauseEvery = 20;
+constexpr int kPauseTick = 5;
+constexpr int kFocusedPolls = 3;
+} // namespace
+
+Poller::Poller(LinkEngine* engine, PowerCommands* commands, const InstrumentState* state,
+               QObject* parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_commands(commands)
+    , m_state(state)
+    , m_timerAutoReadVCM(this)
+{
+    // 10 and 20 ms ticks set the polling rhythm; a coarse timer would stretch them.
+    m_timerAutoReadVCM.setTimerType(Qt::PreciseTimer);
+    m_timerAutoReadVCM.setInterval(kInitialInterval);
+    connect(&m_timerAutoReadVCM, &QTimer::timeout, this, &Poller::TimerAutoReadVCMTimer);
+}
+
+void Poller::start()
+{
+    m_timerAutoReadVCM.start();
+}
+
+void Poller::stop()
+{
+    m_timerAutoReadVCM.stop();
+}
+
+void Poller::focusAfterKnobChange(int focus)
+{
+    m_pollFocus = focus;
+    m_pollFocusCount = kFocusedPolls;
+    ResetTimer(&m_timerAutoReadVCM, false, m_state->timing(TimingEntry::PollRestartDelay));
+}
+
+void Poller::restartIfRunning(int intervalMs)
+{
+    ResetTimer(&m_timerAutoReadVCM, false, intervalMs);
+}
+
+void Poller::TimerAutoReadVCMTimer()
+{
+    if (!m_pollingEnabled || m_engine->PendingReplyKind() != 0)
+        return;
+
+    ++m_pollTickCount;
+    const bool pause = m_pollTickCount % kPauseEvery == kPauseTick;
+    m_timerAutoReadVCM.setInterval(m_state->timing(pause ? TimingEntry::PollPauseInterval
+                                                         : TimingEntry::PollTickInterval));
+
+    if (m_pollFocus == 1 || m_pollFocus == 2) {
+        if (m_pollFocusCount > 0) {
+            m_pollQueryIndex = m_pollFocus - 1;
+            --m_pollFocusCount;
+        } else {
+            m_pollFocus = 0;
+        }
+    }
+    if (m_sweepRunning && m_state->TimingProfile == 0)
+        m_pollQueryIndex = 0;
+
+    switch (m_pollQueryIndex) {
+    case 0:
+        m_commands->SendPowerReadMeasVoltage(0);
+        m_pollQueryIndex = 1;
+        break;
+    case 1:
+        m_commands->SendPowerReadMeasCurrent(0);
+        m_pollQueryIndex = 2;
+        break;
+    case 2:
+        m_commands->SendPowerReadMeasDVM(0);
+        m_pollQueryIndex = 0;
+        break;
+    default:
+        m_pollQueryIndex = 0;
+        break;
+    }
+}
+
+} // namespace vd

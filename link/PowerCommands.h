@@ -1,0 +1,58 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+namespace vd {
+
+class LinkEngine;
+
+// The instrument's command set: every method builds one line and hands it to
+// LinkEngine::SendDataToCommPort. Queries take the caller's wait; set commands take an
+// error-query flag (appends ";:SYST:ERR?" and expects a reply) and a wait.
+class PowerCommands : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PowerCommands(LinkEngine* engine, QObject* parent = nullptr);
+
+    // List-mode names indexed by the run option: 0 "STEP", 1 "CONT", 2 "LOOP".
+    static QString ListModeName(int index);
+
+    void SendPowerReadProductInfomation(int waitMs);
+    void SendPowerReadOutputState(int waitMs);
+    void SendPowerReadSenseState(int waitMs);
+    void SendPowerReadCVMAX(int waitMs);
+    void SendPowerReadCCMAX(int waitMs);
+    void SendPowerReadPreSetVoltage(int waitMs);
+    void SendPowerReadPreSetCurrent(int waitMs);
+    void SendPowerReadMeasVoltage(int waitMs);
+    void SendPowerReadMeasCurrent(int waitMs);
+    void SendPowerReadMeasDVM(int waitMs);
+    void SendPowerReadListArea(int waitMs);
+
+    void SendPowerSetOutputState(bool on, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetSenseState(bool on, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetCVMAX(double voltage, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetCCMAX(double current, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetVoltage(double voltage, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetCurrent(double current, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetVoltageCurrent(double voltage, double current, bool errorQuery = false,
+                                    int waitMs = 0);
+    void SendPowerSetListArea(int areaSize, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetListRCL(int fileNumber, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetListMode(const QString& mode, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetListStepCount(int count, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetListVoltage(int step, double voltage, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetListCurrent(int step, double current, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetListWidth(int step, int widthMs, bool errorQuery = false, int waitMs = 0);
+    void SendPowerSetListVoltageCurrentWidth(int step, int widthMs, double voltage, double current,
+                                             bool errorQuery = false, int waitMs = 0);
+
+private:
+    void query(const QString& line, quint8 kind, int waitMs);
+    void set(const QString& line, quint8 kindWithErrorQuery, bool errorQuery, int waitMs);
+
+    LinkEngine* m_engine;
+};
+
+} // namespace vd
