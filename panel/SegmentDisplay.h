@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLCDNumber>
+
+namespace vd {
+
+// Seven-segment readout holding a double. value() is the number last shown,
+// unrounded, so a copy to another display or a knob loses nothing.
+class SegmentDisplay : public QLCDNumber
+{
+    Q_OBJECT
+public:
+    explicit SegmentDisplay(int decimals, QWidget* parent = nullptr);
+
+    double value() const { return m_value; }
+    void setValue(double value);
+    int decimals() const { return m_decimals; }
+
+private:
+    QString textFor(double value) const;
+
+    double m_value = 0.0;
+    int m_decimals;
+};
+
+} // namespace vd
