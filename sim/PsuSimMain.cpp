@@ -1,0 +1,155 @@
+// psu-sim: the simulated power supply on a pseudo-terminal, for running the application
+// without hardware. Prints the device path as its first line, then serves until SIGINT/SIGTERM.
+
+#include "PtySimulator.h"
+#include "SimConsole.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace vd;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+QByteArray printable(const QByteArray& line)
+{
+    QByteArray out;
+    for (char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\r')
+            out += "\\r";
+        else if (u < 0x20 || u >= 0x7f)
+            out += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("psu-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated programmable DC power supply on a pseudo-terminal.\n"
+        "Commands on standard input: fault <name|all> <on|off>, delay <ms>, load <ohms>,\n"
+        "dvm <volts>, area <n>, idn [text], hangup, restart."));
+    parser.addHelpOption();
+    const QCommandLineOption modelOption(QStringLiteral("model"), QStringLiteral("Model to play (default K3562)."),
+                                         QStringLiteral("model"), QStringLiteral("K3562"));
+    const QCommandLineOption standardOption(QStringLiteral("standard"),
+                                            QStringLiteral("Identify as a standard-profile instrument."));
+    const QCommandLineOption linkOption(QStringLiteral("link"), QStringLiteral("Symlink to the device, e.g. /tmp/voltdeck-psu."),
+                                        QStringLiteral("path"));
+    const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Log every received line to stderr."));
+    const QCommandLineOption faultOption(QStringLiteral("fault"),
+                                         QStringLiteral("Fault to inject: silent, garbage, split, crlf, slow, overlong (repeatable)."),
+                                         QStringLiteral("name"));
+    const QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("Reply delay in milliseconds."),
+                                         QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption loadOption(QStringLiteral("load"), QStringLiteral("Load resistance in ohms (default 10)."),
+                                        QStringLiteral("ohms"), QStringLiteral("10"));
+    parser.addOptions({modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption});
+    parser.process(app);
+
+    PtySimulator sim(parser.value(modelOption), parser.isSet(standardOption));
+    for (const QString& names : parser.values(faultOption)) {
+        for (const QString& name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            SimFault fault;
+            if (!simFaultFromName(name.trimmed(), &fault)) {
+                std::fprintf(stderr, "psu-sim: unknown fault '%s'\n", qPrintable(name));
+                return 2;
+            }
+            sim.setFault(fault, true);
+        }
+    }
+    bool ok = false;
+    const int delay = parser.value(delayOption).toInt(&ok);
+    if (!ok || delay < 0) {
+        std::fprintf(stderr, "psu-sim: bad --delay '%s'\n", qPrintable(parser.value(delayOption)));
+        return 2;
+    }
+    sim.setReplyDelayMs(delay);
+    const double load = parser.value(loadOption).toDouble(&ok);
+    if (!ok) {
+        std::fprintf(stderr, "psu-sim: bad --load '%s'\n", qPrintable(parser.value(loadOption)));
+        return 2;
+    }
+    sim.instrument().setLoadOhms(load);
+
+    QString error;
+    if (!sim.start(&error)) {
+        std::fprintf(stderr, "psu-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (parser.isSet(linkOption) && !sim.makeLink(parser.value(linkOption))) {
+        std::fprintf(stderr, "psu-sim: cannot create link %s\n", qPrintable(parser.value(linkOption)));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(sim.devicePath()));
+    std::fflush(stdout);
+
+    if (parser.isSet(logOption)) {
+        QObject::connect(&sim, &PtySimulator::lineReceived, &app, [](const QByteArray& line, qint64 usecs) {
+            std::fprintf(stderr, "[%12.6f] %s\n", double(usecs) / 1e6, printable(line).constData());
+        });
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) {
+        std::perror("psu-sim: socketpair");
+        return 1;
+    }
+    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    QSocketNotifier stdinNotifier(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray stdinBuffer;
+    QObject::connect(&stdinNotifier, &QSocketNotifier::activated, &app, [&] {
+        char block[512];
+        const ssize_t n = ::read(STDIN_FILENO, block, sizeof block);
+        if (n <= 0) {
+            // End of input (e.g. started with </dev/null): keep serving, stop listening.
+            stdinNotifier.setEnabled(false);
+            return;
+        }
+        stdinBuffer.append(block, int(n));
+        int lf;
+        while ((lf = stdinBuffer.indexOf('\n')) >= 0) {
+            const QString command = QString::fromLocal8Bit(stdinBuffer.left(lf)).trimmed();
+            stdinBuffer.remove(0, lf + 1);
+            if (command.isEmpty())
+                continue;
+            QString message;
+            const bool done = runSimCommand(sim, command, &message);
+            std::fprintf(stderr, "psu-sim: %s%s\n", done ? "" : "error: ", qPrintable(message));
+        }
+    });
+
+    const int rc = app.exec();
+    sim.stop();
+    return rc;
+}

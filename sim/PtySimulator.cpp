@@ -1,0 +1,536 @@
+#include "PtySimulator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vd {
+
+namespace {
+
+constexpr int kMaxLineBytes = 64 * 1024;          // a line longer than this is cut and handled
+constexpr int kMaxUnwrittenBytes = 1024 * 1024;   // replies nobody reads are dropped past this
+constexpr int kReadRetryMs = 50;
+constexpr int kOverlongNewlineDelayMs = 100;
+
+quint32 faultBit(SimFault fault) { return 1u << static_cast<int>(fault); }
+
+void setCloseOnExec(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+
+} // namespace
+
+PtySimulator::PtySimulator(const QString& model, bool standardProfile, QObject* parent)
+    : QObject(parent), m_instrument(model, standardProfile)
+{
+    m_clock.start();
+    m_sendTimer = new QTimer(this);
+    m_sendTimer->setSingleShot(true);
+    m_sendTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_sendTimer, &QTimer::timeout, this, &PtySimulator::sendDueChunks);
+
+    m_readRetryTimer = new QTimer(this);
+    m_readRetryTimer->setSingleShot(true);
+    connect(m_readRetryTimer, &QTimer::timeout, this, [this] {
+        if (m_readNotifier)
+            m_readNotifier->setEnabled(true);
+    });
+}
+
+PtySimulator::~PtySimulator()
+{
+    closePty();
+    removeLinkFile();
+}
+
+bool PtySimulator::inOwnThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+bool PtySimulator::start(QString* error)
+{
+    if (!inOwnThread()) {
+        bool ok = false;
+        QMetaObject::invokeMethod(this, [this, error, &ok] { ok = start(error); },
+                                  Qt::BlockingQueuedConnection);
+        return ok;
+    }
+    if (m_master >= 0)
+        return true;
+    if (!m_clockStarted) {
+        m_clock.restart();
+        m_clockStarted = true;
+    }
+    return openPty(error);
+}
+
+void PtySimulator::stop()
+{
+    if (!inOwnThread()) {
+        QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    closePty();
+    removeLinkFile();
+    QMutexLocker lock(&m_stateMutex);
+    m_linkPath.clear();
+}
+
+bool PtySimulator::isRunning() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_master >= 0;
+}
+
+QString PtySimulator::devicePath() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_devicePath;
+}
+
+QString PtySimulator::linkPath() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_linkPath;
+}
+
+bool PtySimulator::openPty(QString* error)
+{
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        if (error)
+            *error = QStringLiteral("openpty failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    char name[128] = {};
+    if (::ptsname_r(master, name, sizeof name) != 0) {
+        if (error)
+            *error = QStringLiteral("ptsname failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(master);
+        ::close(slave);
+        return false;
+    }
+    // Raw on our own end too: no echo of the program's commands, no CR/LF translation.
+    termios tio {};
+    if (::tcgetattr(slave, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(slave, TCSANOW, &tio);
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    setCloseOnExec(master);
+    setCloseOnExec(slave);
+
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_master = master;
+        // Holding a slave descriptor keeps the master readable while the program has the
+        // port closed; without it every read on the master fails with EIO.
+        m_slave = slave;
+        m_devicePath = QString::fromLocal8Bit(name);
+    }
+    m_lineBuffer.clear();
+
+    m_readNotifier = new QSocketNotifier(master, QSocketNotifier::Read, this);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &PtySimulator::onReadable);
+    m_writeNotifier = new QSocketNotifier(master, QSocketNotifier::Write, this);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &PtySimulator::flushUnwritten);
+    return true;
+}
+
+void PtySimulator::closePty()
+{
+    // deleteLater: this may run inside the read notifier's own activation (a handler of
+    // lineReceived hanging up), where deleting it at once is not allowed.
+    for (QSocketNotifier* notifier : {m_readNotifier, m_writeNotifier}) {
+        if (notifier) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        }
+    }
+    m_readNotifier = nullptr;
+    m_writeNotifier = nullptr;
+    if (m_sendTimer)
+        m_sendTimer->stop();
+    if (m_readRetryTimer)
+        m_readRetryTimer->stop();
+    m_outQueue.clear();
+    m_unwritten.clear();
+    m_lineBuffer.clear();
+
+    QMutexLocker lock(&m_stateMutex);
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_master = -1;
+    m_slave = -1;
+}
+
+bool PtySimulator::makeLink(const QString& linkPath)
+{
+    const QString target = devicePath();
+    if (linkPath.isEmpty() || target.isEmpty())
+        return false;
+    if (!pointLink(linkPath, target))
+        return false;
+    QMutexLocker lock(&m_stateMutex);
+    m_linkPath = linkPath;
+    return true;
+}
+
+// A new link is made beside the old one and renamed over it, so a program opening the
+// path never finds it missing or half made.
+bool PtySimulator::pointLink(const QString& linkPath, const QString& target) const
+{
+    const QByteArray link = QFile::encodeName(linkPath);
+    const QByteArray temp = link + ".tmp" + QByteArray::number(qint64(::getpid()))
+        + QByteArray::number(quintptr(this), 16);
+    ::unlink(temp.constData());
+    if (::symlink(QFile::encodeName(target).constData(), temp.constData()) != 0)
+        return false;
+    if (::rename(temp.constData(), link.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+void PtySimulator::removeLinkFile()
+{
+    QString link;
+    QString device;
+    {
+        QMutexLocker lock(&m_stateMutex);
+        link = m_linkPath;
+        device = m_devicePath;
+    }
+    if (link.isEmpty())
+        return;
+    // Only our own link: another simulator may have taken the path over since.
+    const QFileInfo info(link);
+    if (info.isSymLink() && info.symLinkTarget() == device)
+        ::unlink(QFile::encodeName(link).constData());
+}
+
+void PtySimulator::setFault(SimFault fault, bool on)
+{
+    if (on)
+        m_faults.fetch_or(faultBit(fault));
+    else
+        m_faults.fetch_and(~faultBit(fault));
+}
+
+bool PtySimulator::faultOn(SimFault fault) const
+{
+    return (m_faults.load() & faultBit(fault)) != 0;
+}
+
+void PtySimulator::clearFaults()
+{
+    m_faults.store(0);
+}
+
+void PtySimulator::setFaultSeed(quint64 seed)
+{
+    QMutexLocker lock(&m_randomMutex);
+    m_faultRandom.seed(seed);
+}
+
+void PtySimulator::setReplyDelayMs(int ms)
+{
+    m_replyDelayMs.store(qMax(0, ms));
+}
+
+int PtySimulator::replyDelayMs() const
+{
+    return m_replyDelayMs.load();
+}
+
+void PtySimulator::hangUp()
+{
+    if (!inOwnThread()) {
+        QMetaObject::invokeMethod(this, [this] { hangUp(); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    if (m_master < 0)
+        return;
+    removeLinkFile();
+    closePty();
+    emit hungUp();
+}
+
+bool PtySimulator::restart(QString* error)
+{
+    if (!inOwnThread()) {
+        bool ok = false;
+        QMetaObject::invokeMethod(this, [this, error, &ok] { ok = restart(error); },
+                                  Qt::BlockingQueuedConnection);
+        return ok;
+    }
+    closePty();
+    if (!openPty(error))
+        return false;
+    const QString link = linkPath();
+    if (!link.isEmpty() && !pointLink(link, devicePath())) {
+        if (error)
+            *error = QStringLiteral("cannot point %1 at %2").arg(link, devicePath());
+        return false;
+    }
+    emit restarted(devicePath());
+    return true;
+}
+
+void PtySimulator::discardUnreadReplies()
+{
+    if (!inOwnThread()) {
+        QMetaObject::invokeMethod(this, [this] { discardUnreadReplies(); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    m_outQueue.clear();
+    m_unwritten.clear();
+    m_sendTimer->stop();
+    if (m_slave >= 0)
+        ::tcflush(m_slave, TCIFLUSH);
+}
+
+QList<PtySimulator::LoggedLine> PtySimulator::receivedLines() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_log;
+}
+
+QList<QByteArray> PtySimulator::receivedLineTexts() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    QList<QByteArray> lines;
+    lines.reserve(m_log.size());
+    for (const LoggedLine& entry : m_log)
+        lines.append(entry.line);
+    return lines;
+}
+
+void PtySimulator::clearLog()
+{
+    QMutexLocker lock(&m_stateMutex);
+    m_log.clear();
+}
+
+qint64 PtySimulator::nowUsecs() const
+{
+    return m_clock.nsecsElapsed() / 1000;
+}
+
+void PtySimulator::withInstrument(const std::function<void(SimInstrument&)>& fn)
+{
+    QMutexLocker lock(&m_instrumentMutex);
+    fn(m_instrument);
+}
+
+void PtySimulator::onReadable()
+{
+    char block[4096];
+    const int fd = m_master;
+    QList<QByteArray> lines;
+    qint64 usecs = 0;
+    for (;;) {
+        const ssize_t n = ::read(m_master, block, sizeof block);
+        if (n > 0) {
+            usecs = nowUsecs();
+            m_lineBuffer.append(block, int(n));
+            int lf;
+            while ((lf = m_lineBuffer.indexOf('\n')) >= 0) {
+                lines.append(m_lineBuffer.left(lf));
+                m_lineBuffer.remove(0, lf + 1);
+            }
+            if (m_lineBuffer.size() > kMaxLineBytes) {
+                lines.append(m_lineBuffer);
+                m_lineBuffer.clear();
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        // EIO (no slave end open) or end of file: the notifier would fire again at once,
+        // so look again a little later instead of spinning.
+        m_readNotifier->setEnabled(false);
+        m_readRetryTimer->start(kReadRetryMs);
+        break;
+    }
+    for (const QByteArray& line : lines) {
+        handleReceivedLine(line, usecs);
+        if (m_master != fd) // a handler of lineReceived hung up or restarted
+            return;
+    }
+}
+
+void PtySimulator::handleReceivedLine(const QByteArray& line, qint64 usecs)
+{
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_log.append(LoggedLine{usecs, line});
+    }
+    emit lineReceived(line, usecs);
+
+    QByteArray reply;
+    {
+        QMutexLocker lock(&m_instrumentMutex);
+        reply = m_instrument.handleLine(line);
+    }
+    if (!reply.isEmpty())
+        queueReply(reply, usecs);
+}
+
+QByteArray PtySimulator::garbage()
+{
+    QMutexLocker lock(&m_randomMutex);
+    const int length = m_faultRandom.boundedInt(1, 48);
+    QByteArray bytes(length, '\0');
+    for (int i = 0; i < length; ++i)
+        bytes[i] = char(m_faultRandom.boundedInt(0, 255));
+    // Half of the garbage replies end in a line feed, half never end.
+    if (m_faultRandom.boundedInt(0, 1) == 1)
+        bytes[length - 1] = '\n';
+    else if (bytes.endsWith('\n'))
+        bytes[length - 1] = 'x';
+    return bytes;
+}
+
+void PtySimulator::queueReply(QByteArray reply, qint64 receivedUsecs)
+{
+    const quint32 faults = m_faults.load();
+    const auto on = [faults](SimFault f) { return (faults & faultBit(f)) != 0; };
+    if (on(SimFault::Silent))
+        return;
+
+    QByteArray trailer; // bytes sent well after the reply itself
+    if (on(SimFault::Garbage)) {
+        reply = garbage();
+    } else if (on(SimFault::OverlongLines)) {
+        QByteArray body = reply;
+        while (body.endsWith('\n') || body.endsWith('\r'))
+            body.chop(1);
+        static const QByteArray pad = QByteArrayLiteral("0123456789");
+        while (body.size() < OverlongLineBytes)
+            body += pad;
+        reply = body;
+        // Every second over-long reply is ended by a late line feed; the others never end.
+        if (++m_overlongCount % 2 == 0)
+            trailer = on(SimFault::CrLf) ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    } else if (on(SimFault::CrLf) && reply.endsWith('\n') && !reply.endsWith("\r\n")) {
+        reply.insert(reply.size() - 1, '\r');
+    }
+
+    qint64 due = receivedUsecs + qint64(m_replyDelayMs.load()) * 1000;
+    if (on(SimFault::SlowReplies))
+        due += qint64(SlowReplyDelayMs) * 1000;
+
+    if (on(SimFault::SplitReplies) && reply.size() >= 2) {
+        QMutexLocker lock(&m_randomMutex);
+        const int pieces = qMin(int(reply.size()), m_faultRandom.boundedInt(2, 4));
+        QList<int> cuts;
+        for (int i = 1; i < pieces; ++i) {
+            int cut;
+            do {
+                cut = m_faultRandom.boundedInt(1, reply.size() - 1);
+            } while (cuts.contains(cut));
+            cuts.append(cut);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.append(reply.size());
+        int from = 0;
+        QList<Chunk> chunks;
+        for (int cut : cuts) {
+            chunks.append(Chunk{due, reply.mid(from, cut - from)});
+            due += qint64(m_faultRandom.boundedInt(3, 8)) * 1000;
+            from = cut;
+        }
+        lock.unlock();
+        for (const Chunk& c : chunks)
+            scheduleChunk(c.dueUsecs, c.bytes);
+    } else {
+        scheduleChunk(due, reply);
+    }
+    if (!trailer.isEmpty())
+        scheduleChunk(due + qint64(kOverlongNewlineDelayMs) * 1000, trailer);
+}
+
+void PtySimulator::scheduleChunk(qint64 dueUsecs, const QByteArray& bytes)
+{
+    // Replies leave in the order their lines came in, whatever delays were switched meanwhile.
+    if (!m_outQueue.isEmpty())
+        dueUsecs = qMax(dueUsecs, m_outQueue.last().dueUsecs);
+    if (m_outQueue.isEmpty() && dueUsecs <= nowUsecs()) {
+        writeBytes(bytes);
+        return;
+    }
+    m_outQueue.append(Chunk{dueUsecs, bytes});
+    if (m_outQueue.size() == 1)
+        sendDueChunks();
+}
+
+void PtySimulator::sendDueChunks()
+{
+    while (!m_outQueue.isEmpty() && m_outQueue.first().dueUsecs <= nowUsecs())
+        writeBytes(m_outQueue.takeFirst().bytes);
+    if (!m_outQueue.isEmpty()) {
+        const qint64 waitUsecs = m_outQueue.first().dueUsecs - nowUsecs();
+        m_sendTimer->start(int(qMax<qint64>(0, (waitUsecs + 999) / 1000)));
+    }
+}
+
+void PtySimulator::writeBytes(const QByteArray& bytes)
+{
+    if (m_master < 0)
+        return;
+    if (m_unwritten.size() + bytes.size() > kMaxUnwrittenBytes)
+        return;
+    m_unwritten += bytes;
+    flushUnwritten();
+}
+
+void PtySimulator::flushUnwritten()
+{
+    while (!m_unwritten.isEmpty() && m_master >= 0) {
+        const ssize_t n = ::write(m_master, m_unwritten.constData(), size_t(m_unwritten.size()));
+        if (n > 0) {
+            const QByteArray sent = m_unwritten.left(int(n));
+            m_unwritten.remove(0, int(n));
+            emit bytesSent(sent, nowUsecs());
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The terminal's buffer is full (nobody reads): go on when it drains.
+            if (m_writeNotifier)
+                m_writeNotifier->setEnabled(true);
+            return;
+        }
+        m_unwritten.clear();
+    }
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
+}
+
+} // namespace vd

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "SimFault.h"
+#include "SimInstrument.h"
+#include "SimRandom.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace vd {
+
+// The instrument behind a pseudo-terminal: the program opens devicePath() (or the link made
+// by makeLink()) with QSerialPort exactly like a USB serial adapter.
+//
+// Threads: the object works in the thread it lives in. It may be moved to a QThread before
+// start(); start(), stop(), hangUp(), restart() and discardUnreadReplies() called from
+// another thread are carried out in the object's thread (blocking until done), so that
+// thread must be running its event loop. The fault switches, the reply delay, the log and
+// withInstrument() are safe from any thread; instrument() is for the object's own thread
+// (or before start()). Delete the object in its thread, or after that thread has finished.
+class PtySimulator : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct LoggedLine {
+        qint64 usecs = 0;  // steady clock, microseconds since the first start()
+        QByteArray line;   // without the line feed; a carriage return sent by the program stays
+    };
+
+    explicit PtySimulator(const QString& model = QStringLiteral("K3562"), bool standardProfile = false,
+                          QObject* parent = nullptr);
+    ~PtySimulator() override;
+
+    bool start(QString* error = nullptr); // opens the pseudo-terminal; no-op when running
+    void stop();                          // closes it and removes the link
+    bool isRunning() const;
+    QString devicePath() const;           // slave path, e.g. /dev/pts/7
+
+    // Symlink linkPath -> devicePath(), replacing whatever is there; kept up to date by
+    // restart() and removed by hangUp(), stop() and the destructor.
+    bool makeLink(const QString& linkPath);
+    QString linkPath() const;
+
+    void setFault(SimFault fault, bool on);
+    bool faultOn(SimFault fault) const;
+    void clearFaults();
+    void setFaultSeed(quint64 seed);
+    void setReplyDelayMs(int ms); // added to every reply (SlowReplies adds its own delay)
+    int replyDelayMs() const;
+
+    // The adapter is pulled: both ends close, the device node and the link disappear,
+    // and the program's port reports an error.
+    void hangUp();
+    // The adapter comes back: a new pseudo-terminal (a new devicePath()) and the link re-pointed.
+    bool restart(QString* error = nullptr);
+
+    // Replies written while the program had the port closed wait in the terminal; this drops them.
+    void discardUnreadReplies();
+
+    QList<LoggedLine> receivedLines() const;
+    QList<QByteArray> receivedLineTexts() const;
+    void clearLog();
+    qint64 nowUsecs() const; // the log's clock
+
+    SimInstrument& instrument() { return m_instrument; }
+    // Runs fn with the instrument while no line is being handled; safe from any thread.
+    void withInstrument(const std::function<void(SimInstrument&)>& fn);
+
+signals:
+    void lineReceived(const QByteArray& line, qint64 usecs);
+    void bytesSent(const QByteArray& bytes, qint64 usecs); // each block written to the line
+    void hungUp();
+    void restarted(const QString& devicePath);
+
+private:
+    struct Chunk {
+        qint64 dueUsecs = 0;
+        QByteArray bytes;
+    };
+
+    bool inOwnThread() const;
+    bool openPty(QString* error);
+    void closePty();
+    void onReadable();
+    void handleReceivedLine(const QByteArray& line, qint64 usecs);
+    void queueReply(QByteArray reply, qint64 receivedUsecs);
+    void scheduleChunk(qint64 dueUsecs, const QByteArray& bytes);
+    void sendDueChunks();
+    void writeBytes(const QByteArray& bytes);
+    void flushUnwritten();
+    QByteArray garbage();
+    bool pointLink(const QString& linkPath, const QString& target) const;
+    void removeLinkFile();
+
+    SimInstrument m_instrument;
+    QMutex m_instrumentMutex;
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_devicePath;
+    QString m_linkPath;
+    mutable QMutex m_stateMutex; // m_devicePath, m_linkPath, m_log
+
+    QSocketNotifier* m_readNotifier = nullptr;
+    QSocketNotifier* m_writeNotifier = nullptr;
+    QTimer* m_sendTimer = nullptr;
+    QTimer* m_readRetryTimer = nullptr;
+
+    QByteArray m_lineBuffer;
+    QList<Chunk> m_outQueue;
+    QByteArray m_unwritten;
+
+    std::atomic<quint32> m_faults{0};
+    std::atomic<int> m_replyDelayMs{0};
+    SimRandom m_faultRandom{0xfa17};
+    QMutex m_randomMutex;
+    int m_overlongCount = 0;
+
+    QElapsedTimer m_clock;
+    bool m_clockStarted = false;
+    QList<LoggedLine> m_log;
+};
+
+} // namespace vd

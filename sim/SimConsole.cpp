@@ -1,0 +1,102 @@
+#include "SimConsole.h"
+
+#include "PtySimulator.h"
+
+#include <QStringList>
+
+namespace vd {
+
+namespace {
+
+bool parseOnOff(const QString& word, bool* on)
+{
+    if (word == QLatin1String("on") || word == QLatin1String("1")) {
+        *on = true;
+        return true;
+    }
+    if (word == QLatin1String("off") || word == QLatin1String("0")) {
+        *on = false;
+        return true;
+    }
+    return false;
+}
+
+bool fail(QString* message, const QString& text)
+{
+    if (message)
+        *message = text;
+    return false;
+}
+
+bool done(QString* message, const QString& text)
+{
+    if (message)
+        *message = text;
+    return true;
+}
+
+} // namespace
+
+bool runSimCommand(PtySimulator& sim, const QString& line, QString* message)
+{
+    const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return fail(message, QStringLiteral("empty command"));
+    const QString command = words.first().toLower();
+    const QString arg = words.value(1);
+
+    if (command == QLatin1String("fault")) {
+        bool on = false;
+        if (words.size() != 3 || !parseOnOff(words.at(2).toLower(), &on))
+            return fail(message, QStringLiteral("usage: fault <name|all> <on|off>"));
+        if (arg.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+            for (int i = 0; i < SimFaultCount; ++i)
+                sim.setFault(static_cast<SimFault>(i), on);
+            return done(message, QStringLiteral("all faults %1").arg(on ? QStringLiteral("on") : QStringLiteral("off")));
+        }
+        SimFault fault;
+        if (!simFaultFromName(arg, &fault))
+            return fail(message, QStringLiteral("unknown fault: %1").arg(arg));
+        sim.setFault(fault, on);
+        return done(message, QStringLiteral("fault %1 %2").arg(simFaultName(fault), on ? QStringLiteral("on") : QStringLiteral("off")));
+    }
+    if (command == QLatin1String("hangup")) {
+        sim.hangUp();
+        return done(message, QStringLiteral("hung up"));
+    }
+    if (command == QLatin1String("restart")) {
+        QString error;
+        if (!sim.restart(&error))
+            return fail(message, error);
+        return done(message, sim.devicePath());
+    }
+    if (command == QLatin1String("idn")) {
+        const QString text = line.simplified().section(QLatin1Char(' '), 1);
+        sim.withInstrument([&text](SimInstrument& instrument) { instrument.setIdentificationOverride(text.toLatin1()); });
+        return done(message, QStringLiteral("identification set"));
+    }
+
+    bool ok = false;
+    const double value = arg.toDouble(&ok);
+    if (words.size() != 2 || !ok)
+        return fail(message, QStringLiteral("unknown command: %1").arg(line.trimmed()));
+    if (command == QLatin1String("delay")) {
+        sim.setReplyDelayMs(int(value));
+        return done(message, QStringLiteral("reply delay %1 ms").arg(sim.replyDelayMs()));
+    }
+    if (command == QLatin1String("load")) {
+        sim.withInstrument([value](SimInstrument& instrument) { instrument.setLoadOhms(value); });
+        return done(message, QStringLiteral("load %1 ohms").arg(value));
+    }
+    if (command == QLatin1String("dvm")) {
+        sim.withInstrument([value](SimInstrument& instrument) { instrument.setDvmInput(value); });
+        return done(message, QStringLiteral("dvm %1 V").arg(value));
+    }
+    if (command == QLatin1String("area")) {
+        sim.withInstrument([value](SimInstrument& instrument) { instrument.setListAreaReply(int(value)); });
+        return done(message, QStringLiteral("LIST:AREA? answers %1").arg(int(value)));
+    }
+    return fail(message, QStringLiteral("unknown command: %1").arg(line.trimmed()));
+}
+
+} // namespace vd

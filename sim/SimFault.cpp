@@ -1,0 +1,35 @@
+#include "SimFault.h"
+
+namespace vd {
+
+namespace {
+struct FaultName { SimFault fault; const char* name; };
+constexpr FaultName kFaultNames[] = {
+    {SimFault::Silent, "silent"},        {SimFault::Garbage, "garbage"},
+    {SimFault::SplitReplies, "split"},   {SimFault::CrLf, "crlf"},
+    {SimFault::SlowReplies, "slow"},     {SimFault::OverlongLines, "overlong"},
+};
+} // namespace
+
+bool simFaultFromName(const QString& name, SimFault* fault)
+{
+    for (const FaultName& entry : kFaultNames) {
+        if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0) {
+            if (fault)
+                *fault = entry.fault;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString simFaultName(SimFault fault)
+{
+    for (const FaultName& entry : kFaultNames) {
+        if (entry.fault == fault)
+            return QLatin1String(entry.name);
+    }
+    return QString();
+}
+
+} // namespace vd

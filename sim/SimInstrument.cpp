@@ -1,0 +1,441 @@
+#include "SimInstrument.h"
+
+#include <QtMath>
+
+#include <cmath>
+#include <limits>
+
+namespace vd {
+
+namespace {
+
+// Ratings stay at or below the limits the program allows each model.
+const SimModelRating kModels[] = {
+    {QStringLiteral("K3521"), 30.0, 5.0},   {QStringLiteral("K3522"), 75.0, 2.0},
+    {QStringLiteral("K3523"), 150.0, 1.0},  {QStringLiteral("K3541"), 6.0, 60.0},
+    {QStringLiteral("K3542"), 30.0, 20.0},  {QStringLiteral("K3543"), 75.0, 8.0},
+    {QStringLiteral("K3561"), 15.0, 60.0},  {QStringLiteral("K3562"), 30.0, 35.0},
+    {QStringLiteral("K3563"), 75.0, 15.0},  {QStringLiteral("K3564"), 100.0, 12.5},
+    {QStringLiteral("K3509"), 32.0, 3.0},
+};
+
+constexpr double kVoltageNoise = 0.0005;
+constexpr double kCurrentNoise = 0.0001;
+constexpr int kErrorQueueSize = 16;
+
+QSet<QByteArray> knownHeaders()
+{
+    return {"*IDN", "*RST", "*CLS", "OUTP", "OUTP:STAT", "SYST:SENS", "SYST:ERR",
+            "VOLT", "VOLT:PROT", "CURR", "CURR:PROT", "MEAS:VOLT", "MEAS:CURR", "MEAS:DVM",
+            "LIST:AREA", "LIST:RCL", "LIST:MODE", "LIST:COUN", "LIST:VOLT", "LIST:CURR",
+            "LIST:WIDT"};
+}
+
+} // namespace
+
+SimInstrument::SimInstrument(const QString& model, bool standardProfile)
+    : m_rating(ratingFor(model)), m_standardProfile(standardProfile), m_parser(knownHeaders())
+{
+    m_clock.start();
+    reset();
+}
+
+QStringList SimInstrument::knownModels()
+{
+    QStringList names;
+    for (const SimModelRating& r : kModels)
+        names.append(r.model);
+    return names;
+}
+
+SimModelRating SimInstrument::ratingFor(const QString& model)
+{
+    for (const SimModelRating& r : kModels) {
+        if (r.model.compare(model, Qt::CaseInsensitive) == 0)
+            return r;
+    }
+    // Models outside the family behave like the smallest 30 V / 5 A unit.
+    return SimModelRating{model, 30.0, 5.0};
+}
+
+void SimInstrument::reset()
+{
+    m_voltageProtection = m_rating.ratedVoltage;
+    m_currentProtection = m_rating.ratedCurrent;
+    m_voltageSet = 0.0;
+    m_currentSet = 0.0;
+    m_outputOn = false;
+    m_senseOn = false;
+}
+
+QByteArray SimInstrument::identification() const
+{
+    if (!m_idnOverride.isEmpty())
+        return m_idnOverride;
+    const QByteArray maker = m_standardProfile ? QByteArrayLiteral("KORVEL ELECTRONIC")
+                                               : QByteArrayLiteral("KORVEL");
+    const QByteArray firmware = m_standardProfile ? QByteArrayLiteral("V6.00") : QByteArrayLiteral("V1.20");
+    return maker + ',' + m_rating.model.toLatin1() + ',' + m_serial.toLatin1() + ',' + firmware;
+}
+
+SimInstrument::Regulation SimInstrument::regulation() const
+{
+    if (!m_outputOn)
+        return Regulation::Off;
+    if (m_loadOhms <= 0.0)
+        return Regulation::ConstantCurrent;
+    return (m_voltageSet / m_loadOhms > m_currentSet) ? Regulation::ConstantCurrent
+                                                     : Regulation::ConstantVoltage;
+}
+
+double SimInstrument::outputVoltage() const
+{
+    switch (regulation()) {
+    case Regulation::Off:
+        return 0.0;
+    case Regulation::ConstantVoltage:
+        return m_voltageSet;
+    case Regulation::ConstantCurrent:
+        return m_loadOhms <= 0.0 ? 0.0 : m_currentSet * m_loadOhms;
+    }
+    return 0.0;
+}
+
+double SimInstrument::outputCurrent() const
+{
+    switch (regulation()) {
+    case Regulation::Off:
+        return 0.0;
+    case Regulation::ConstantVoltage:
+        return std::isinf(m_loadOhms) ? 0.0 : m_voltageSet / m_loadOhms;
+    case Regulation::ConstantCurrent:
+        return m_currentSet;
+    }
+    return 0.0;
+}
+
+void SimInstrument::setDvmInput(double volts, double swingVolts, double periodSeconds)
+{
+    m_dvmVolts = volts;
+    m_dvmSwing = swingVolts;
+    m_dvmPeriod = periodSeconds > 0.0 ? periodSeconds : 20.0;
+}
+
+double SimInstrument::dvmInput() const
+{
+    const double t = double(m_clock.elapsed()) / 1000.0;
+    return m_dvmVolts + m_dvmSwing * std::sin(2.0 * M_PI * t / m_dvmPeriod);
+}
+
+QByteArray SimInstrument::handleLine(const QByteArray& lineWithoutLf)
+{
+    QByteArray line = lineWithoutLf;
+    while (!line.isEmpty() && (line.endsWith('\r') || line.endsWith('\n')))
+        line.chop(1);
+    if (line.trimmed().isEmpty())
+        return QByteArray();
+
+    QList<QByteArray> answers;
+    for (const SimScpiCommand& cmd : m_parser.parse(line)) {
+        bool answered = false;
+        const QByteArray part = execute(cmd, &answered);
+        if (answered)
+            answers.append(part);
+    }
+    if (answers.isEmpty())
+        return QByteArray();
+    return answers.join(';') + '\n';
+}
+
+QByteArray SimInstrument::execute(const SimScpiCommand& cmd, bool* answered)
+{
+    if (!cmd.syntaxOk) {
+        pushError(-100, "Command error");
+        return QByteArray();
+    }
+    if (!cmd.known) {
+        pushError(-113, "Undefined header");
+        return QByteArray();
+    }
+    if (cmd.query)
+        return query(cmd, answered);
+    setCommand(cmd);
+    return QByteArray();
+}
+
+QByteArray SimInstrument::query(const SimScpiCommand& cmd, bool* answered)
+{
+    *answered = true;
+    const QByteArray& h = cmd.header;
+    const QByteArray param = cmd.params.value(0).toUpper();
+    const auto measured = [this](double value, double noise) {
+        return m_noiseOn ? value + m_random.symmetric(noise) : value;
+    };
+
+    if (h == "*IDN")
+        return identification();
+    if (h == "OUTP" || h == "OUTP:STAT")
+        return m_outputOn ? "1" : "0";
+    if (h == "SYST:SENS")
+        return m_senseOn ? "1" : "0";
+    if (h == "SYST:ERR")
+        return popError();
+    if (h == "VOLT:PROT")
+        return number(param.startsWith("MAX") ? m_rating.ratedVoltage : m_voltageProtection);
+    if (h == "CURR:PROT")
+        return number(param.startsWith("MAX") ? m_rating.ratedCurrent : m_currentProtection);
+    if (h == "VOLT") {
+        if (param.startsWith("MAX"))
+            return number(m_voltageProtection);
+        return number(param.startsWith("MIN") ? 0.0 : m_voltageSet);
+    }
+    if (h == "CURR") {
+        if (param.startsWith("MAX"))
+            return number(m_currentProtection);
+        return number(param.startsWith("MIN") ? 0.0 : m_currentSet);
+    }
+    if (h == "MEAS:VOLT")
+        return number(m_outputOn ? qMax(0.0, measured(outputVoltage(), kVoltageNoise)) : 0.0);
+    if (h == "MEAS:CURR")
+        return number(m_outputOn ? qMax(0.0, measured(outputCurrent(), kCurrentNoise)) : 0.0);
+    if (h == "MEAS:DVM")
+        return number(measured(dvmInput(), kVoltageNoise));
+    if (h.startsWith("LIST:"))
+        return listQuery(cmd, answered);
+
+    *answered = false;
+    pushError(-113, "Undefined header");
+    return QByteArray();
+}
+
+QByteArray SimInstrument::listQuery(const SimScpiCommand& cmd, bool* answered)
+{
+    const QByteArray& h = cmd.header;
+    if (h == "LIST:AREA")
+        return QByteArray::number(m_listAreaReply >= 0 ? m_listAreaReply : m_list.area());
+    if (h == "LIST:RCL")
+        return QByteArray::number(m_list.selectedFile());
+
+    const SimListMemory::File file = m_list.file(m_list.selectedFile());
+    if (h == "LIST:MODE")
+        return m_list.area() ? file.mode : QByteArrayLiteral("STEP");
+    if (h == "LIST:COUN")
+        return QByteArray::number(file.count);
+
+    int step = 0;
+    if (!parseInt(cmd.params.value(0), &step) || step < 1 || step > file.steps.size()) {
+        *answered = false;
+        pushError(-222, "Data out of range");
+        return QByteArray();
+    }
+    const SimListMemory::Step& s = file.steps.at(step - 1);
+    if (h == "LIST:VOLT")
+        return number(s.voltage);
+    if (h == "LIST:CURR")
+        return number(s.current);
+    return QByteArray::number(s.widthMs);
+}
+
+void SimInstrument::setCommand(const SimScpiCommand& cmd)
+{
+    const QByteArray& h = cmd.header;
+    if (h == "*RST") {
+        reset();
+        return;
+    }
+    if (h == "*CLS") {
+        m_errors.clear();
+        return;
+    }
+    if (h == "*IDN" || h == "SYST:ERR" || h.startsWith("MEAS:")) {
+        pushError(-113, "Undefined header");
+        return;
+    }
+    if (cmd.params.isEmpty() || cmd.params.first().isEmpty()) {
+        pushError(-109, "Missing parameter");
+        return;
+    }
+    const QByteArray& p = cmd.params.first();
+
+    if (h == "OUTP" || h == "OUTP:STAT" || h == "SYST:SENS") {
+        bool on = false;
+        if (!parseBool(p, &on))
+            return;
+        (h == "SYST:SENS" ? m_senseOn : m_outputOn) = on;
+        return;
+    }
+    double value = 0.0;
+    if (h == "VOLT") {
+        if (parseReal(p, m_voltageProtection, &value))
+            m_voltageSet = value;
+        return;
+    }
+    if (h == "CURR") {
+        if (parseReal(p, m_currentProtection, &value))
+            m_currentSet = value;
+        return;
+    }
+    if (h == "VOLT:PROT") {
+        if (parseReal(p, m_rating.ratedVoltage, &value)) {
+            m_voltageProtection = value;
+            m_voltageSet = qMin(m_voltageSet, value);
+        }
+        return;
+    }
+    if (h == "CURR:PROT") {
+        if (parseReal(p, m_rating.ratedCurrent, &value)) {
+            m_currentProtection = value;
+            m_currentSet = qMin(m_currentSet, value);
+        }
+        return;
+    }
+    if (h == "LIST:AREA") {
+        int files = 0;
+        if (!parseInt(p, &files) || !m_list.partition(files)) {
+            pushError(-224, "Illegal parameter value");
+            return;
+        }
+        m_listAreaReply = -1;
+        return;
+    }
+    if (m_list.area() == 0) {
+        pushError(-221, "Settings conflict");
+        return;
+    }
+    if (h == "LIST:RCL") {
+        int number = 0;
+        if (!parseInt(p, &number) || !m_list.select(number))
+            pushError(-222, "Data out of range");
+        return;
+    }
+    SimListMemory::File* file = m_list.selected();
+    if (h == "LIST:MODE") {
+        const QByteArray mode = p.toUpper();
+        if (mode == "STEP" || mode == "CONT" || mode == "LOOP")
+            file->mode = mode;
+        else
+            pushError(-224, "Illegal parameter value");
+        return;
+    }
+    if (h == "LIST:COUN") {
+        int count = 0;
+        if (parseInt(p, &count) && count >= 1 && count <= m_list.stepsPerFile())
+            file->count = count;
+        else
+            pushError(-222, "Data out of range");
+        return;
+    }
+    storeListValue(cmd);
+}
+
+bool SimInstrument::storeListValue(const SimScpiCommand& cmd)
+{
+    SimListMemory::File* file = m_list.selected();
+    int step = 0;
+    if (cmd.params.size() < 2) {
+        pushError(-109, "Missing parameter");
+        return false;
+    }
+    if (!parseInt(cmd.params.at(0), &step) || step < 1 || step > file->steps.size()) {
+        pushError(-222, "Data out of range");
+        return false;
+    }
+    SimListMemory::Step& s = file->steps[step - 1];
+    const QByteArray& h = cmd.header;
+    double value = 0.0;
+    bool ok = false;
+    const double v = cmd.params.at(1).toDouble(&ok);
+    if (!ok || !std::isfinite(v)) {
+        pushError(-224, "Illegal parameter value");
+        return false;
+    }
+    value = v;
+    if (h == "LIST:WIDT") {
+        if (value < 0.0 || value > double(std::numeric_limits<int>::max())) {
+            pushError(-222, "Data out of range");
+            return false;
+        }
+        s.widthMs = int(value);
+        return true;
+    }
+    const double limit = h == "LIST:VOLT" ? m_rating.ratedVoltage : m_rating.ratedCurrent;
+    if (value < 0.0 || value > limit) {
+        pushError(-222, "Data out of range");
+        return false;
+    }
+    (h == "LIST:VOLT" ? s.voltage : s.current) = value;
+    return true;
+}
+
+void SimInstrument::pushError(int code, const char* text)
+{
+    const QString entry = QStringLiteral("%1,\"%2\"").arg(code).arg(QLatin1String(text));
+    if (m_errors.size() >= kErrorQueueSize) {
+        m_errors.last() = QStringLiteral("-350,\"Queue overflow\"");
+        return;
+    }
+    m_errors.append(entry);
+}
+
+QByteArray SimInstrument::popError()
+{
+    if (m_errors.isEmpty())
+        return QByteArrayLiteral("0,\"No error\"");
+    return m_errors.takeFirst().toLatin1();
+}
+
+QByteArray SimInstrument::number(double value) const
+{
+    return QByteArray::number(value, 'f', 4);
+}
+
+// Out-of-range set-points are clamped to the maximum (and to 0), with an error entry
+// so an error query still tells the operator.
+bool SimInstrument::parseReal(const QByteArray& text, double maximum, double* out)
+{
+    const QByteArray upper = text.toUpper();
+    if (upper.startsWith("MAX")) {
+        *out = maximum;
+        return true;
+    }
+    if (upper.startsWith("MIN")) {
+        *out = 0.0;
+        return true;
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        pushError(-224, "Illegal parameter value");
+        return false;
+    }
+    if (value < 0.0 || value > maximum)
+        pushError(-222, "Data out of range");
+    *out = qBound(0.0, value, maximum);
+    return true;
+}
+
+bool SimInstrument::parseInt(const QByteArray& text, int* out) const
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (ok)
+        *out = value;
+    return ok;
+}
+
+bool SimInstrument::parseBool(const QByteArray& text, bool* out)
+{
+    const QByteArray upper = text.toUpper();
+    if (upper == "1" || upper == "ON") {
+        *out = true;
+        return true;
+    }
+    if (upper == "0" || upper == "OFF") {
+        *out = false;
+        return true;
+    }
+    pushError(-224, "Illegal parameter value");
+    return false;
+}
+
+} // namespace vd
