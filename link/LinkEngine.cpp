@@ -14,6 +14,7 @@ LinkEngine::LinkEngine(QObject* parent)
 {
     // The reply time-out is a contract with the instrument (400 ms): never fire early.
     m_timerCommTimeOut.setTimerType(Qt::PreciseTimer);
+    m_timerCommState.setTimerType(Qt::PreciseTimer);
     m_timerCommTimeOut.setInterval(ReplyTimeout);
     m_timerCommState.setInterval(CommStateInterval);
     m_timerTXRX.setInterval(TxRxInterval);
@@ -130,7 +131,9 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
 {
     if (!m_port.isOpen())
         return;
+    // A new transaction starts a new line, also after an over-long one that never ended.
     m_receiveBuffer.clear();
+    m_discardingLine = false;
     QByteArray bytes = command.toLatin1();
     bytes.append('\n');
     if (kind != NoReplyExpected)

@@ -1,0 +1,104 @@
+#pragma once
+// The link's real parts wired as the shell wires them, against the simulator on a real pty.
+#include "InstrumentState.h"
+#include "LinkEngine.h"
+#include "LinkSetup.h"
+#include "Poller.h"
+#include "PowerCommands.h"
+#include "PtySimulator.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace vd {
+
+class LinkRig
+{
+public:
+    explicit LinkRig(const QString& model = QStringLiteral("K3562"), bool standardProfile = false)
+        : sim(model, standardProfile)
+        , commands(&engine)
+        , poller(&engine, &commands, &state)
+        , setup(&engine, &commands, &state, &poller)
+    {
+        sim.instrument().setNoiseEnabled(false);
+        engine.setReplyHandler(
+            [this](quint8 kind, const QByteArray& line) { return state.handleReply(kind, line); });
+        setup.setConfigProvider([this] { return config; });
+    }
+
+    ~LinkRig()
+    {
+        poller.stop();
+        engine.closePort();
+    }
+
+    // Starts the simulator behind a symlink in a temporary folder (the port "name").
+    bool start()
+    {
+        QString error;
+        if (!dir.isValid() || !sim.start(&error)) {
+            qWarning("simulator: %s", qPrintable(error));
+            return false;
+        }
+        portPath = dir.filePath(QStringLiteral("ttyPSU"));
+        if (!sim.makeLink(portPath))
+            return false;
+        config.port.CommPort = portPath;
+        config.port.CommBaud = 9600;
+        config.port.CommParity = 0;
+        config.CV_MAX = 30.0;
+        return true;
+    }
+
+    bool open()
+    {
+        QString error;
+        const bool ok = engine.openPort(config.port, &error);
+        if (!ok)
+            qWarning("open: %s", qPrintable(error));
+        return ok;
+    }
+
+    QList<QByteArray> lines() const { return sim.receivedLineTexts(); }
+
+    // Waits until the simulator has logged at least n lines.
+    bool waitForLines(int n, int timeoutMs = 3000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (sim.receivedLines().size() < n) {
+            if (t.elapsed() > timeoutMs)
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+
+    // Lets the link settle: no transaction open.
+    bool waitIdle(int timeoutMs = 1000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (engine.PendingReplyKind() != 0) {
+            if (t.elapsed() > timeoutMs)
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+
+    QTemporaryDir dir;
+    PtySimulator sim;
+    LinkEngine engine;
+    InstrumentState state;
+    PowerCommands commands;
+    Poller poller;
+    LinkSetup setup;
+    LinkConfig config;
+    QString portPath;
+};
+
+} // namespace vd

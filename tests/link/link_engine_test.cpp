@@ -1,0 +1,271 @@
+#include "LinkRig.h"
+#include "Waits.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vd;
+
+class LinkEngineTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void closedPortSendsNothing();
+    void setCommandFraming();
+    void queryWaitEndsOnReply();
+    void replyForms_data();
+    void replyForms();
+    void lateReplyAfterTimeOut();
+    void commStateMarksLinkDown();
+    void ledsBlinkWhileSilent();
+    void garbageKeepsLastReading();
+    void overlongLinesDiscarded();
+    void appClosingEndsWait();
+    void hangUpClosesQuietly();
+};
+
+void LinkEngineTest::closedPortSendsNothing()
+{
+    LinkEngine engine;
+    engine.SendDataToCommPort(QStringLiteral("MEAS:VOLT?"), 10, 300);
+    QCOMPARE(engine.PendingReplyKind(), quint8(0));
+    QVERIFY(!engine.isReplyTimeoutRunning());
+    QVERIFY(!engine.isCommStateRunning());
+}
+
+void LinkEngineTest::setCommandFraming()
+{
+    LinkRig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    QSignalSpy written(&rig.engine, &LinkEngine::bytesWritten);
+    rig.commands.SendPowerSetVoltage(30.0);
+    QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
+    QVERIFY(rig.engine.isReplyTimeoutRunning());
+    QVERIFY(rig.engine.isCommStateRunning());
+    QVERIFY(rig.waitForLines(1));
+    QCOMPARE(rig.lines(), QList<QByteArray>{"VOLT 30.0000"});
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(written.first().at(0).toByteArray(), QByteArray("VOLT 30.0000\n"));
+    QTRY_COMPARE(rig.sim.instrument().voltageSet(), 30.0);
+}
+
+void LinkEngineTest::queryWaitEndsOnReply()
+{
+    LinkRig rig;
+    rig.sim.instrument().setDvmInput(1.2345);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    QElapsedTimer t;
+    t.start();
+    rig.commands.SendPowerReadMeasDVM(300);
+    QVERIFY2(t.elapsed() < 250, "the wait must end when the reply is handled");
+    QVERIFY(rig.engine.ReplyReceived());
+    QCOMPARE(rig.state.MeasuredDvm, 1.2345);
+    QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
+    QVERIFY(rig.engine.LinkOk());
+    QVERIFY(!rig.engine.isReplyTimeoutRunning());
+    QVERIFY(!rig.engine.isCommStateRunning());
+    QVERIFY(rig.engine.ReceiveBuffer().isEmpty());
+}
+
+void LinkEngineTest::replyForms_data()
+{
+    QTest::addColumn<SimFault>("fault");
+    QTest::newRow("reply split across blocks") << SimFault::SplitReplies;
+    QTest::newRow("CR LF endings") << SimFault::CrLf;
+}
+
+void LinkEngineTest::replyForms()
+{
+    QFETCH(SimFault, fault);
+    LinkRig rig;
+    rig.sim.instrument().setDvmInput(12.345);
+    rig.sim.setFault(fault, true);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    QSignalSpy measured(&rig.state, &InstrumentState::measured);
+    QSignalSpy lines(&rig.engine, &LinkEngine::lineReceived);
+    for (int i = 0; i < 5; ++i) {
+        measured.clear();
+        lines.clear();
+        rig.commands.SendPowerReadMeasDVM(300);
+        QVERIFY(rig.engine.ReplyReceived());
+        QTest::qWait(30);  // a second decoding of the same line would show up here
+        QCOMPARE(lines.count(), 1);
+        QCOMPARE(measured.count(), 1);
+        QCOMPARE(measured.first().at(1).toDouble(), 12.345);
+    }
+}
+
+void LinkEngineTest::lateReplyAfterTimeOut()
+{
+    LinkRig rig;
+    rig.sim.instrument().setDvmInput(2.5);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    rig.commands.SendPowerReadMeasDVM(300);
+    QCOMPARE(rig.state.MeasuredDvm, 2.5);
+
+    rig.sim.withInstrument([](SimInstrument& i) { i.setDvmInput(7.5); });
+    rig.sim.setFault(SimFault::SlowReplies, true);
+    QElapsedTimer t;
+    t.start();
+    rig.commands.SendPowerReadMeasDVM(0);
+    QCOMPARE(rig.engine.PendingReplyKind(), quint8(12));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.engine.PendingReplyKind(), quint8(0), 1000);
+    const qint64 freedAfter = t.elapsed();
+    QVERIFY2(freedAfter >= 395 && freedAfter < 520, qPrintable(QString::number(freedAfter)));
+
+    // The reply comes at 600 ms: it finds the link idle, so its value is ignored.
+    QSignalSpy lines(&rig.engine, &LinkEngine::lineReceived);
+    QVERIFY(lines.wait(1000));
+    QCOMPARE(rig.state.MeasuredDvm, 2.5);
+    QVERIFY(rig.engine.LinkOk());
+    QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
+}
+
+void LinkEngineTest::commStateMarksLinkDown()
+{
+    LinkRig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    rig.commands.SendPowerReadOutputState(300);
+    QVERIFY(rig.engine.LinkOk());
+
+    QSignalSpy linkOk(&rig.engine, &LinkEngine::linkOkChanged);
+    QElapsedTimer t;
+    t.start();
+    rig.commands.SendPowerSetOutputState(true);
+    QVERIFY(linkOk.wait(1000));
+    QVERIFY2(t.elapsed() >= 480, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(linkOk.first().at(0).toBool(), false);
+    QTest::qWait(600);
+    QVERIFY(rig.engine.isCommStateRunning());
+    QVERIFY(!rig.engine.LinkOk());
+
+    rig.commands.SendPowerReadOutputState(300);
+    QVERIFY(rig.engine.LinkOk());
+    QCOMPARE(rig.state.OutputState, quint8(1));
+    QVERIFY(!rig.engine.isCommStateRunning());
+}
+
+void LinkEngineTest::ledsBlinkWhileSilent()
+{
+    LinkRig rig;
+    rig.sim.setFault(SimFault::Silent, true);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    QList<QPair<bool, bool>> states;
+    connect(&rig.engine, &LinkEngine::ledsChanged,
+            [&states](bool tx, bool rx) { states.append({tx, rx}); });
+    rig.commands.SendPowerReadProductInfomation(400);
+    QTest::qWait(700);
+    int txOn = 0;
+    for (const auto& s : states) {
+        QVERIFY2(!s.second, "the receive LED stays dark without replies");
+        txOn += s.first ? 1 : 0;
+    }
+    QVERIFY(txOn >= 2);
+}
+
+void LinkEngineTest::garbageKeepsLastReading()
+{
+    LinkRig rig;
+    rig.sim.instrument().setDvmInput(3.25);
+    rig.sim.setFaultSeed(20240607);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    rig.commands.SendPowerReadMeasDVM(300);
+    QCOMPARE(rig.state.MeasuredDvm, 3.25);
+
+    rig.sim.setFault(SimFault::Garbage, true);
+    QSignalSpy measured(&rig.state, &InstrumentState::measured);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 12; ++i) {
+        rig.commands.SendPowerReadMeasDVM(0);
+        QVERIFY(rig.waitIdle(600));  // a reply line or the time-out always frees the link
+        QCOMPARE(rig.state.MeasuredDvm, 3.25);
+    }
+    QCOMPARE(measured.count(), 0);
+    QVERIFY(rig.engine.ReceiveBuffer().size() < LinkEngine::MaxLineLength);
+
+    rig.sim.setFault(SimFault::Garbage, false);
+    rig.sim.withInstrument([](SimInstrument& i) { i.setDvmInput(4.5); });
+    rig.commands.SendPowerReadMeasDVM(300);
+    QCOMPARE(rig.state.MeasuredDvm, 4.5);
+}
+
+void LinkEngineTest::overlongLinesDiscarded()
+{
+    LinkRig rig;
+    rig.sim.instrument().setDvmInput(1.5);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    rig.commands.SendPowerReadMeasDVM(300);
+    QCOMPARE(rig.state.MeasuredDvm, 1.5);
+
+    // Over-long replies begin like a reading ("9.0000012345...") but must never count.
+    rig.sim.withInstrument([](SimInstrument& i) { i.setDvmInput(9.0); });
+    rig.sim.setFault(SimFault::OverlongLines, true);
+    int maxBuffer = 0;
+    connect(&rig.engine, &LinkEngine::lineReceived,
+            [&] { maxBuffer = qMax(maxBuffer, int(rig.engine.ReceiveBuffer().size())); });
+    for (int i = 0; i < 4; ++i) {
+        rig.commands.SendPowerReadMeasDVM(0);
+        QVERIFY(rig.waitIdle(600));
+        for (int k = 0; k < 20; ++k) {
+            QTest::qWait(10);
+            maxBuffer = qMax(maxBuffer, int(rig.engine.ReceiveBuffer().size()));
+        }
+        QCOMPARE(rig.state.MeasuredDvm, 1.5);
+    }
+    QVERIFY(maxBuffer <= LinkEngine::MaxLineLength);
+
+    rig.sim.setFault(SimFault::OverlongLines, false);
+    rig.commands.SendPowerReadMeasDVM(300);
+    QCOMPARE(rig.state.MeasuredDvm, 9.0);
+}
+
+void LinkEngineTest::appClosingEndsWait()
+{
+    LinkRig rig;
+    rig.sim.setFault(SimFault::Silent, true);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    QTimer::singleShot(50, [] { AppClosing::set(true); });
+    QElapsedTimer t;
+    t.start();
+    rig.commands.SendPowerReadProductInfomation(400);
+    const qint64 waited = t.elapsed();
+    AppClosing::set(false);
+    QVERIFY2(waited < 200, qPrintable(QString::number(waited)));
+}
+
+void LinkEngineTest::hangUpClosesQuietly()
+{
+    LinkRig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    rig.commands.SendPowerReadOutputState(300);
+    QVERIFY(rig.engine.LinkOk());
+
+    QSignalSpy lost(&rig.engine, &LinkEngine::portLost);
+    rig.commands.SendPowerReadMeasVoltage(0);
+    rig.sim.hangUp();
+    QVERIFY(lost.wait(2000));
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(!rig.engine.isOpen());
+    QVERIFY(!rig.engine.LinkOk());
+    QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
+    QVERIFY(!rig.engine.isReplyTimeoutRunning());
+
+    rig.commands.SendPowerReadMeasVoltage(300);  // dropped at once
+    QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
+    QTest::qWait(100);
+    QCOMPARE(lost.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(LinkEngineTest)
+#include "link_engine_test.moc"

@@ -1,0 +1,258 @@
+#include "LinkRig.h"
+
+#include <QtTest>
+#include <algorithm>
+
+using namespace vd;
+
+namespace {
+const QByteArray kVolt("MEAS:VOLT?");
+const QByteArray kCurr("MEAS:CURR?");
+const QByteArray kDvm("MEAS:DVM?");
+
+// Identifies the instrument (which sets the timing profile) and starts polling as the
+// connection set-up does.
+bool startPolling(LinkRig& rig)
+{
+    if (!rig.start() || !rig.open())
+        return false;
+    rig.commands.SendPowerReadProductInfomation(400);
+    if (rig.state.InstrumentModel.isEmpty())
+        return false;
+    rig.sim.clearLog();
+    rig.poller.setPollQueryIndex(0);
+    rig.poller.start();
+    rig.poller.setPollingEnabled(true);
+    return true;
+}
+
+QList<qint64> gapsMs(const QList<PtySimulator::LoggedLine>& lines)
+{
+    QList<qint64> gaps;
+    for (int i = 1; i < lines.size(); ++i)
+        gaps.append((lines[i].usecs - lines[i - 1].usecs) / 1000);
+    return gaps;
+}
+} // namespace
+
+class LinkPollerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rotationAndPauses_data();
+    void rotationAndPauses();
+    void focusAfterKnobChange_data();
+    void focusAfterKnobChange();
+    void oneOutstandingQuery_data();
+    void oneOutstandingQuery();
+    void silentInstrumentResumesWithNextQuery();
+    void sweepReadsOnlyVoltageOnStandardProfile_data();
+    void sweepReadsOnlyVoltageOnStandardProfile();
+    void disabledPollingSendsNothing();
+    void restartsOnlyARunningTimer();
+};
+
+void LinkPollerTest::rotationAndPauses_data()
+{
+    QTest::addColumn<bool>("standard");
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<int>("tickMs");
+    QTest::newRow("standard profile") << true << 300 << 20;
+    QTest::newRow("fast profile") << false << 50 << 10;
+}
+
+void LinkPollerTest::rotationAndPauses()
+{
+    QFETCH(bool, standard);
+    QFETCH(int, pauseMs);
+    QFETCH(int, tickMs);
+    LinkRig rig(QStringLiteral("K3562"), standard);
+    QVERIFY(startPolling(rig));
+    QCOMPARE(rig.state.TimingProfile, standard ? 0 : 1);
+    QVERIFY(rig.waitForLines(47, 5000));
+    rig.poller.stop();
+
+    const QList<PtySimulator::LoggedLine> lines = rig.sim.receivedLines().mid(0, 47);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray expected = i % 3 == 0 ? kVolt : i % 3 == 1 ? kCurr : kDvm;
+        QCOMPARE(lines[i].line, expected);
+    }
+    // Ticks counted 5, 25, 45 (lines 5, 25, 45 counted from 1) are followed by the pause.
+    const QList<qint64> gaps = gapsMs(lines);
+    QList<qint64> ordinary;
+    for (int i = 0; i < gaps.size(); ++i) {
+        const int tick = i + 1;
+        if (tick % 20 == 5) {
+            QVERIFY2(gaps[i] >= pauseMs - 5 && gaps[i] < pauseMs + 100,
+                     qPrintable(QStringLiteral("pause after tick %1: %2 ms").arg(tick).arg(gaps[i])));
+        } else {
+            ordinary.append(gaps[i]);
+        }
+    }
+    std::sort(ordinary.begin(), ordinary.end());
+    const qint64 median = ordinary.at(ordinary.size() / 2);
+    QVERIFY2(median >= tickMs - 2 && median < tickMs * 3,
+             qPrintable(QStringLiteral("median gap %1 ms").arg(median)));
+}
+
+void LinkPollerTest::focusAfterKnobChange_data()
+{
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<QList<QByteArray>>("next");
+    QTest::newRow("voltage knob") << 1 << QList<QByteArray>{kVolt, kVolt, kVolt, kCurr, kDvm};
+    QTest::newRow("current knob") << 2 << QList<QByteArray>{kCurr, kCurr, kCurr, kDvm, kVolt};
+}
+
+void LinkPollerTest::focusAfterKnobChange()
+{
+    QFETCH(int, focus);
+    QFETCH(QList<QByteArray>, next);
+    LinkRig rig(QStringLiteral("K3562"), true);
+    QVERIFY(startPolling(rig));
+    QVERIFY(rig.waitForLines(7));
+    rig.poller.setPollingEnabled(false);
+    QVERIFY(rig.waitIdle());
+    QTest::qWait(30);
+    const int before = int(rig.sim.receivedLines().size());
+
+    rig.poller.focusAfterKnobChange(focus);
+    QCOMPARE(rig.poller.interval(), 100);  // PollRestartDelay, standard profile
+    rig.poller.setPollingEnabled(true);
+    QVERIFY(rig.waitForLines(before + next.size()));
+    rig.poller.stop();
+    QCOMPARE(rig.lines().mid(before, next.size()), next);
+    QCOMPARE(rig.poller.PollFocusCount(), 0);
+}
+
+void LinkPollerTest::oneOutstandingQuery_data()
+{
+    QTest::addColumn<SimFault>("fault");
+    QTest::addColumn<int>("replyDelayMs");
+    QTest::newRow("prompt replies") << SimFault::CrLf << 0;
+    QTest::newRow("replies after 30 ms") << SimFault::SplitReplies << 30;
+    QTest::newRow("replies after the time-out (600 ms)") << SimFault::SlowReplies << 0;
+}
+
+void LinkPollerTest::oneOutstandingQuery()
+{
+    QFETCH(SimFault, fault);
+    QFETCH(int, replyDelayMs);
+    LinkRig rig;
+    QVERIFY(rig.start() && rig.open());
+    rig.commands.SendPowerReadProductInfomation(400);
+    QList<qint64> replySent;
+    connect(&rig.sim, &PtySimulator::bytesSent,
+            [&replySent](const QByteArray&, qint64 usecs) { replySent.append(usecs); });
+    rig.sim.setFault(fault, true);
+    rig.sim.setReplyDelayMs(replyDelayMs);
+    rig.sim.clearLog();
+    rig.poller.start();
+    rig.poller.setPollingEnabled(true);
+    QTest::qWait(1500);
+    rig.poller.stop();
+
+    // Every query after the first comes after a reply to the one before, or after the
+    // 400 ms time-out.
+    const QList<PtySimulator::LoggedLine> lines = rig.sim.receivedLines();
+    QVERIFY(lines.size() >= 3);
+    for (int i = 1; i < lines.size(); ++i) {
+        const qint64 from = lines[i - 1].usecs;
+        const qint64 to = lines[i].usecs;
+        const bool replied = std::any_of(replySent.begin(), replySent.end(),
+                                         [&](qint64 u) { return u > from && u < to; });
+        QVERIFY2(replied || to - from >= 399000,
+                 qPrintable(QStringLiteral("query %1 only %2 us after the previous one")
+                                .arg(i).arg(to - from)));
+        QVERIFY(!lines[i].line.contains('\r'));
+    }
+}
+
+void LinkPollerTest::silentInstrumentResumesWithNextQuery()
+{
+    LinkRig rig;
+    QVERIFY(startPolling(rig));
+    QVERIFY(rig.waitForLines(3));
+    rig.poller.setPollingEnabled(false);
+    QVERIFY(rig.waitIdle());
+    rig.sim.setFault(SimFault::Silent, true);
+    rig.sim.clearLog();
+    rig.poller.setPollQueryIndex(0);
+    rig.poller.setPollingEnabled(true);
+    QVERIFY(rig.waitForLines(3, 2000));
+    rig.poller.stop();
+    const QList<PtySimulator::LoggedLine> lines = rig.sim.receivedLines();
+    QCOMPARE(lines[0].line, kVolt);
+    QCOMPARE(lines[1].line, kCurr);
+    QCOMPARE(lines[2].line, kDvm);
+    for (qint64 gap : gapsMs(lines.mid(0, 3)))
+        QVERIFY2(gap >= 399 && gap < 500, qPrintable(QString::number(gap)));
+}
+
+void LinkPollerTest::sweepReadsOnlyVoltageOnStandardProfile_data()
+{
+    QTest::addColumn<bool>("standard");
+    QTest::newRow("standard profile") << true;
+    QTest::newRow("fast profile") << false;
+}
+
+void LinkPollerTest::sweepReadsOnlyVoltageOnStandardProfile()
+{
+    QFETCH(bool, standard);
+    LinkRig rig(QStringLiteral("K3521"), standard);
+    rig.poller.setSweepRunning(true);
+    QVERIFY(startPolling(rig));
+    QVERIFY(rig.waitForLines(6));
+    rig.poller.stop();
+    const QList<QByteArray> sent = rig.lines().mid(0, 6);
+    const QList<QByteArray> expected = standard
+        ? QList<QByteArray>{kVolt, kVolt, kVolt, kVolt, kVolt, kVolt}
+        : QList<QByteArray>{kVolt, kCurr, kDvm, kVolt, kCurr, kDvm};
+    QCOMPARE(sent, expected);
+}
+
+void LinkPollerTest::disabledPollingSendsNothing()
+{
+    LinkRig rig;
+    QVERIFY(startPolling(rig));
+    rig.poller.setPollingEnabled(false);
+    QVERIFY(rig.waitIdle());
+    QTest::qWait(20);
+    rig.sim.clearLog();
+    const qint64 ticks = rig.poller.PollTickCount();
+    QTest::qWait(200);
+    QVERIFY(rig.poller.isRunning());
+    QVERIFY(rig.lines().isEmpty());
+    QCOMPARE(rig.poller.PollTickCount(), ticks);
+
+    rig.poller.setPollQueryIndex(7);  // out of range: one tick sends nothing, then voltage
+    rig.poller.setPollingEnabled(true);
+    QVERIFY(rig.waitForLines(1));
+    QCOMPARE(rig.lines().first(), kVolt);
+}
+
+void LinkPollerTest::restartsOnlyARunningTimer()
+{
+    LinkEngine engine;
+    PowerCommands commands(&engine);
+    InstrumentState state;
+    Poller poller(&engine, &commands, &state);
+    poller.focusAfterKnobChange(1);
+    QVERIFY(!poller.isRunning());
+    QCOMPARE(poller.PollFocus(), 1);
+    QCOMPARE(poller.PollFocusCount(), 3);
+    poller.restartIfRunning(300);
+    QVERIFY(!poller.isRunning());
+
+    poller.start();
+    poller.restartIfRunning(300);
+    QCOMPARE(poller.interval(), 300);
+    state.TimingProfile = 1;
+    poller.focusAfterKnobChange(2);
+    QCOMPARE(poller.interval(), 10);
+    poller.restartIfRunning(0);
+    QCOMPARE(poller.interval(), 10);
+    QVERIFY(poller.isRunning());
+}
+
+QTEST_GUILESS_MAIN(LinkPollerTest)
+#include "link_poller_test.moc"

@@ -1,0 +1,27 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>vd::LinkEngine</name>
+    <message>
+        <source>No serial port is configured.</source>
+        <translation>未设置串口。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 does not exist.</source>
+        <translation>串口 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 is in use by another program or access to it is denied.</source>
+        <translation>串口 %1 正被其他程序使用，或没有访问权限。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 does not accept the settings (%2 baud).</source>
+        <translation>串口 %1 不支持当前设置（波特率 %2）。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 cannot be opened: %2</source>
+        <translation>无法打开串口 %1：%2</translation>
+    </message>
+</context>
+</TS>
