@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace vd {
+
+// Private-profile INI file: section and key names match case-insensitively,
+// the first matching section and key win, missing file/section/key gives the
+// default. Writing replaces a key's line in place, appends a new key after
+// the last line of its section, appends a missing section at the end and
+// creates a missing file; every other line stays byte for byte, including
+// its line ending. Files are read as UTF-8 (optional BOM), or GB18030 when
+// the bytes are not valid UTF-8; a file keeps its encoding when updated.
+// Every write replaces the whole file atomically.
+class IniFile
+{
+public:
+    static constexpr int MaxValueLength = 255;
+
+    explicit IniFile(const QString& path);
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    QString path() const { return m_path; }
+
+    // The value text (surrounding blanks removed), cut to MaxValueLength.
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    // Leading decimal integer of the value; def when the key is missing or
+    // empty, 0 when the value does not start with a number.
+    int readInt(const QString& section, const QString& key, int def) const;
+    // StrToFloatFromSettings of the value text (defText when missing).
+    double readNumber(const QString& section, const QString& key, const QString& defText) const;
+
+    bool hasSection(const QString& section) const;
+
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    // Same end result as writing the keys one by one, in one atomic rewrite.
+    bool writeStrings(const QString& section, const QList<QPair<QString, QString>>& keyValues);
+
+    QString lastError() const { return m_lastError; }
+
+    // Forgets the parsed copy; the next access reads the file again.
+    void invalidate() const;
+
+private:
+    struct Content;
+    struct Stamp
+    {
+        bool exists = false;
+        qint64 size = -1;
+        qint64 mtimeNs = 0;
+        quint64 inode = 0;
+        bool operator==(const Stamp& o) const
+        {
+            return exists == o.exists && size == o.size && mtimeNs == o.mtimeNs && inode == o.inode;
+        }
+    };
+
+    Stamp currentStamp() const;
+    const Content& content() const;
+    bool save(Content& updated);
+
+    QString m_path;
+    mutable std::unique_ptr<Content> m_content;
+    mutable Stamp m_stamp;
+    QString m_lastError;
+};
+
+} // namespace vd

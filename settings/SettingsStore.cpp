@@ -1,0 +1,288 @@
+#include "SettingsStore.h"
+
+#include "DecimalSeparators.h"
+#include "Helpers.h"
+#include "Language.h"
+#include "SettingsKeys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+namespace vd {
+namespace K = SettingsKeys;
+
+namespace {
+
+constexpr qint64 kMaxSnapshotSize = 64 * 1024 * 1024;
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool isReadOnlyFile(const QFileInfo& info)
+{
+    return info.exists() && info.isFile()
+        && (!info.isWritable()
+            || !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+}
+
+QString fallbackFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString& settingsFilePath, QObject* parent)
+    : QObject(parent)
+    , m_path(settingsFilePath)
+    , m_ini(settingsFilePath)
+{
+    const QString folder = QFileInfo(settingsFilePath).absolutePath();
+    const QString fallback = fallbackFolder();
+    m_usingFallbackFolder = !fallback.isEmpty() && QDir(folder) == QDir(fallback)
+        && QDir(folder) != QDir(QCoreApplication::applicationDirPath());
+    m_system.CommPort = defaultCommPort();
+    for (int n = 1; n <= K::HotKeyCount; ++n)
+        m_hotKeyTexts.append(K::DefaultHotKey);
+}
+
+QString SettingsStore::defaultSettingsFilePath()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    if (!appDir.isEmpty() && QFileInfo(appDir).isWritable())
+        return QDir(appDir).filePath(K::SettingsFileName);
+    const QString fallback = fallbackFolder();
+    QDir().mkpath(fallback);
+    return QDir(fallback).filePath(K::SettingsFileName);
+}
+
+QString SettingsStore::defaultCommPort()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM1");
+#else
+    return QStringLiteral("/dev/ttyUSB0");
+#endif
+}
+
+QString SettingsStore::hotKeyText(int n) const
+{
+    return n >= 1 && n <= m_hotKeyTexts.size() ? m_hotKeyTexts.at(n - 1) : QString();
+}
+
+void SettingsStore::setHotKeyText(int n, const QString& text)
+{
+    if (n >= 1 && n <= m_hotKeyTexts.size())
+        m_hotKeyTexts[n - 1] = text;
+}
+
+void SettingsStore::ReadSysDecimalPara()
+{
+    DecimalSeparators::setRecorded(m_ini.readString(K::SystemPara, K::PreSysDecimal, K::DefaultDecimal));
+    DecimalSeparators::setSystem(DecimalSeparators::fromLocale(QLocale::system()));
+}
+
+bool SettingsStore::WriteSysDecimalPara()
+{
+    const bool ok = m_ini.writeString(K::SystemPara, K::PreSysDecimal, DecimalSeparators::system());
+    m_lastError = m_ini.lastError();
+    return ok;
+}
+
+quint8 SettingsStore::GetSysLanguage()
+{
+    m_system.AutoDetectLanguage = m_ini.readInt(K::SystemPara, K::AutoDetectLanguage, 1) != 0;
+    m_system.ManualLanguage = m_ini.readInt(K::SystemPara, K::ManualLanguage, 0);
+    return LanguageFromRule(m_system.AutoDetectLanguage, m_system.ManualLanguage, SystemLocaleLanguageId());
+}
+
+void SettingsStore::ReadSystemPara()
+{
+    SystemParaStru& s = m_system;
+    s.CommPort = m_ini.readString(K::SystemPara, K::CommPort, defaultCommPort());
+    s.CommBaud = m_ini.readInt(K::SystemPara, K::CommBaud, 9600);
+    s.CommParity = quint8(m_ini.readInt(K::SystemPara, K::CommParity, 0));
+    s.AutoDetectLanguage = m_ini.readInt(K::SystemPara, K::AutoDetectLanguage, 1) != 0;
+    s.ManualLanguage = m_ini.readInt(K::SystemPara, K::ManualLanguage, 0);
+    s.CV_DirectKey = m_ini.readNumber(K::SystemPara, K::CV_DirectKey, QStringLiteral("0.01"));
+    s.CV_PageUpDown = m_ini.readNumber(K::SystemPara, K::CV_PageUpDown, QStringLiteral("1"));
+    s.CV_MouseScroll = m_ini.readNumber(K::SystemPara, K::CV_MouseScroll, QStringLiteral("0.01"));
+    s.CV_MAX = m_ini.readNumber(K::SystemPara, K::CV_MAX, QStringLiteral("120"));
+    s.CC_DirectKey = m_ini.readNumber(K::SystemPara, K::CC_DirectKey, QStringLiteral("0.01"));
+    s.CC_PageUpDown = m_ini.readNumber(K::SystemPara, K::CC_PageUpDown, QStringLiteral("1"));
+    s.CC_MouseScroll = m_ini.readNumber(K::SystemPara, K::CC_MouseScroll, QStringLiteral("0.01"));
+    s.CC_MAX = m_ini.readNumber(K::SystemPara, K::CC_MAX, QStringLiteral("30"));
+}
+
+bool SettingsStore::WriteSystemPara()
+{
+    const SystemParaStru& s = m_system;
+    const QList<QPair<QString, QString>> keys{
+        {K::CommPort, s.CommPort.left(IniFile::MaxValueLength)},
+        {K::CommBaud, QString::number(s.CommBaud)},
+        {K::CommParity, QString::number(s.CommParity)},
+        {K::AutoDetectLanguage, s.AutoDetectLanguage ? QStringLiteral("1") : QStringLiteral("0")},
+        {K::ManualLanguage, QString::number(s.ManualLanguage)},
+        {K::CV_DirectKey, FloatToStrGeneral(s.CV_DirectKey)},
+        {K::CV_PageUpDown, FloatToStrGeneral(s.CV_PageUpDown)},
+        {K::CV_MouseScroll, FloatToStrGeneral(s.CV_MouseScroll)},
+        {K::CV_MAX, FloatToStrGeneral(s.CV_MAX)},
+        {K::CC_DirectKey, FloatToStrGeneral(s.CC_DirectKey)},
+        {K::CC_PageUpDown, FloatToStrGeneral(s.CC_PageUpDown)},
+        {K::CC_MouseScroll, FloatToStrGeneral(s.CC_MouseScroll)},
+        {K::CC_MAX, FloatToStrGeneral(s.CC_MAX)},
+    };
+    const bool ok = m_ini.writeStrings(K::SystemPara, keys);
+    m_lastError = m_ini.lastError();
+    return ok;
+}
+
+void SettingsStore::ReadHotKeyPara()
+{
+    for (int n = 1; n <= K::HotKeyCount; ++n) {
+        const QString text = m_ini.readString(K::HotKeyPara, K::HotKey(n), K::DefaultHotKey);
+        const double volts = StrToFloatFromSettings(GetDelimitedField(text, QLatin1Char('/'), 0));
+        const double amps = StrToFloatFromSettings(GetDelimitedField(text, QLatin1Char('/'), 1));
+        m_hotKeyTexts[n - 1] = FloatToStrGeneral(volts) + QStringLiteral("V/") + FloatToStrGeneral(amps)
+            + QLatin1Char('A');
+    }
+}
+
+bool SettingsStore::WriteHotKeyPara()
+{
+    QList<QPair<QString, QString>> keys;
+    for (int n = 1; n <= K::HotKeyCount; ++n)
+        keys.append({K::HotKey(n), m_hotKeyTexts.at(n - 1).left(IniFile::MaxValueLength)});
+    const bool ok = m_ini.writeStrings(K::HotKeyPara, keys);
+    m_lastError = m_ini.lastError();
+    return ok;
+}
+
+void SettingsStore::ReadVoltageSweepPara()
+{
+    m_system.VoltSweepStart = m_ini.readNumber(K::VoltSweepPara, K::VoltSweepStart, QStringLiteral("1"));
+    m_system.VoltSweepStop = m_ini.readNumber(K::VoltSweepPara, K::VoltSweepStop, QStringLiteral("10"));
+    m_system.VoltSweepStep = m_ini.readNumber(K::VoltSweepPara, K::VoltSweepStep, QStringLiteral("1"));
+    m_system.VoltSweepDelay = m_ini.readNumber(K::VoltSweepPara, K::VoltSweepDelay, QStringLiteral("1"));
+}
+
+bool SettingsStore::WriteVoltageSweepPara(double start, double stop, double step, double delay)
+{
+    m_system.VoltSweepStart = start;
+    m_system.VoltSweepStop = stop;
+    m_system.VoltSweepStep = step;
+    m_system.VoltSweepDelay = delay;
+    const bool ok = m_ini.writeStrings(K::VoltSweepPara,
+                                       {{K::VoltSweepStart, FloatToStrGeneral(start)},
+                                        {K::VoltSweepStop, FloatToStrGeneral(stop)},
+                                        {K::VoltSweepStep, FloatToStrGeneral(step)},
+                                        {K::VoltSweepDelay, FloatToStrGeneral(delay)}});
+    m_lastError = m_ini.lastError();
+    return ok;
+}
+
+bool SettingsStore::fail(QString* error, const QString& message)
+{
+    m_lastError = message;
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool SettingsStore::saveSnapshot(const QString& parPath, QString* error)
+{
+    QFile source(m_path);
+    if (!source.exists())
+        return fail(error, tr("The settings file %1 does not exist.").arg(shown(m_path)));
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(error, tr("Cannot read the file %1: %2").arg(shown(m_path), source.errorString()));
+    const QByteArray bytes = source.readAll();
+    source.close();
+    const QFileInfo target(parPath);
+    if (target.exists() && QFileInfo(m_path).canonicalFilePath() == target.canonicalFilePath())
+        return true;
+    if (isReadOnlyFile(target))
+        return fail(error, tr("The file %1 is read-only.").arg(shown(parPath)));
+    QSaveFile out(parPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return fail(error, tr("Cannot write the file %1: %2").arg(shown(parPath), reason));
+    }
+    m_lastError.clear();
+    return true;
+}
+
+bool SettingsStore::openSnapshot(const QString& parPath, QString* error)
+{
+    const QFileInfo info(parPath);
+    if (!info.exists())
+        return fail(error, tr("The file %1 does not exist.").arg(shown(parPath)));
+    if (!info.isFile() || info.size() > kMaxSnapshotSize)
+        return fail(error, tr("The file %1 is not a settings file.").arg(shown(parPath)));
+    QFile source(parPath);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(error, tr("Cannot read the file %1: %2").arg(shown(parPath), source.errorString()));
+    const QByteArray bytes = source.readAll();
+    source.close();
+    if (!looksLikeSettingsFile(bytes))
+        return fail(error, tr("The file %1 is not a settings file.").arg(shown(parPath)));
+    const QFileInfo settings(m_path);
+    if (settings.exists() && settings.canonicalFilePath() == info.canonicalFilePath())
+        return true;
+    if (isReadOnlyFile(settings))
+        return fail(error, tr("The file %1 is read-only.").arg(shown(m_path)));
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return fail(error, tr("Cannot write the file %1: %2").arg(shown(m_path), reason));
+    }
+    m_ini.invalidate();
+    m_lastError.clear();
+    return true;
+}
+
+bool SettingsStore::looksLikeSettingsFile(const QByteArray& bytes)
+{
+    QByteArray body = bytes;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body.remove(0, 3);
+    for (const char ch : body) {
+        const auto c = uchar(ch);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(body);
+    if (utf8.hasError()) {
+        QStringDecoder gb("GB18030");
+        if (!gb.isValid())
+            return false;
+        text = gb.decode(body);
+        if (gb.hasError())
+            return false;
+    }
+    const QLatin1String known[] = {K::SystemPara, K::HotKeyPara, K::VoltSweepPara, K::ProgramPara, K::TestPara};
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (!line.startsWith(QLatin1Char('[')) || !line.endsWith(QLatin1Char(']')))
+            continue;
+        const QStringView name = line.mid(1, line.size() - 2).trimmed();
+        for (const QLatin1String& k : known) {
+            if (name.compare(k, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace vd

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "IniFile.h"
+#include "SystemParaStru.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace vd {
+
+// The one owner of the settings file and of the records read from it:
+// SystemParaStru, the ten hot key texts and the sweep values.
+class SettingsStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsStore(const QString& settingsFilePath, QObject* parent = nullptr);
+
+    // The executable's folder + "syscfg.ini"; when that folder is not
+    // writable, the user's data folder (created) + "syscfg.ini".
+    static QString defaultSettingsFilePath();
+    static QString defaultCommPort();  // "/dev/ttyUSB0" on Linux, "COM1" on Windows
+
+    QString SettingsFilePath() const { return m_path; }
+    bool usingFallbackFolder() const { return m_usingFallbackFolder; }
+    IniFile& iniFile() { return m_ini; }
+    QString lastError() const { return m_lastError; }
+
+    SystemParaStru& system() { return m_system; }
+    const SystemParaStru& system() const { return m_system; }
+
+    // n = 1..10; other numbers read as empty and are not stored.
+    QString hotKeyText(int n) const;
+    void setHotKeyText(int n, const QString& text);
+
+    void ReadSysDecimalPara();
+    bool WriteSysDecimalPara();
+
+    // Reads AutoDetectLanguage and ManualLanguage into system() and applies
+    // the language rule to the system locale: 0 Chinese, 1 English.
+    quint8 GetSysLanguage();
+
+    void ReadSystemPara();
+    bool WriteSystemPara();
+
+    void ReadHotKeyPara();
+    bool WriteHotKeyPara();
+
+    void ReadVoltageSweepPara();
+    bool WriteVoltageSweepPara(double start, double stop, double step, double delay);
+
+    // Byte copy of the settings file to parPath (the caller writes the
+    // sections first).
+    bool saveSnapshot(const QString& parPath, QString* error);
+    // Copies a snapshot over the settings file after checking that it is one;
+    // anything else is refused and the settings file stays as it was. The
+    // caller re-reads the sections afterwards.
+    bool openSnapshot(const QString& parPath, QString* error);
+
+    // Whether bytes look like a settings or snapshot file: text with at least
+    // one of the known sections.
+    static bool looksLikeSettingsFile(const QByteArray& bytes);
+
+private:
+    bool fail(QString* error, const QString& message);
+
+    QString m_path;
+    IniFile m_ini;
+    bool m_usingFallbackFolder = false;
+    SystemParaStru m_system;
+    QStringList m_hotKeyTexts;
+    QString m_lastError;
+};
+
+} // namespace vd
