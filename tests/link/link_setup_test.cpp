@@ -1,0 +1,233 @@
+#include "LinkRig.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTranslator>
+#include <QtTest>
+
+using namespace vd;
+
+namespace {
+// Records the set-up's signals (and the identification) by name, in order.
+class SetupEvents : public QObject
+{
+public:
+    explicit SetupEvents(LinkRig& rig)
+    {
+        auto record = [this](const char* name) { return [this, name] { names.append(QString::fromLatin1(name)); }; };
+        connect(&rig.setup, &LinkSetup::setupBegan, this, record("setupBegan"));
+        connect(&rig.setup, &LinkSetup::portOpened, this, record("portOpened"));
+        connect(&rig.state, &InstrumentState::identified, this, record("identified"));
+        connect(&rig.setup, &LinkSetup::modelTextChanged, this, record("modelTextChanged"));
+        connect(&rig.setup, &LinkSetup::maximaRead, this, record("maximaRead"));
+        connect(&rig.setup, &LinkSetup::statesRead, this, [this](quint8 output, quint8 sense) {
+            names.append(QStringLiteral("statesRead"));
+            states = {output, sense};
+        });
+        connect(&rig.setup, &LinkSetup::setupCompleted, this, record("setupCompleted"));
+        connect(&rig.setup, &LinkSetup::openFailed, this, [this](const QString& message) {
+            names.append(QStringLiteral("openFailed"));
+            messages.append(message);
+        });
+    }
+    int count(const char* name) const { return int(names.count(QString::fromLatin1(name))); }
+
+    QStringList names;
+    QStringList messages;
+    QPair<quint8, quint8> states;
+};
+
+const QList<QByteArray> kHandshake{"*IDN?", "OUTP?", "SYST:SENS?", "VOLT:PROT?",
+                                   "CURR? MAX", "VOLT?", "CURR?"};
+} // namespace
+
+class LinkSetupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void handshake_data();
+    void handshake();
+    void changedMaximumIsSentOnce();
+    void silentInstrumentRetriesEverySecond();
+    void openFailureIsReportedOnce_data();
+    void openFailureIsReportedOnce();
+    void lostPortRetriesQuietlyUntilBack();
+
+private:
+    QTranslator m_chinese;
+};
+
+void LinkSetupTest::cleanup()
+{
+    QCoreApplication::removeTranslator(&m_chinese);
+}
+
+void LinkSetupTest::handshake_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("standard");
+    QTest::addColumn<int>("profile");
+    QTest::newRow("fast instrument") << "K3562" << false << 1;
+    QTest::newRow("standard instrument") << "K3521" << true << 0;
+}
+
+void LinkSetupTest::handshake()
+{
+    QFETCH(QString, model);
+    QFETCH(bool, standard);
+    QFETCH(int, profile);
+    LinkRig rig(model, standard);
+    rig.sim.instrument().handleLine("OUTP 1");
+    rig.sim.instrument().handleLine("VOLT 12.5");
+    QVERIFY(rig.start());
+    SetupEvents events(rig);
+    QSignalSpy cvMax(&rig.state, &InstrumentState::cvMaxReceived);
+    QSignalSpy preset(&rig.state, &InstrumentState::presetVoltageReceived);
+
+    rig.setup.schedule(100);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 3000);
+    QCOMPARE(events.names,
+             QStringList({"setupBegan", "portOpened", "identified", "modelTextChanged", "maximaRead",
+                          "statesRead", "setupCompleted"}));
+    QCOMPARE(rig.lines().mid(0, kHandshake.size()), kHandshake);
+    QVERIFY(rig.waitForLines(kHandshake.size() + 1));
+    QCOMPARE(rig.lines().at(kHandshake.size()), QByteArray("MEAS:VOLT?"));
+
+    QCOMPARE(rig.state.InstrumentModel, model);
+    QCOMPARE(rig.state.TimingProfile, profile);
+    QCOMPARE(events.states, qMakePair(quint8(1), quint8(0)));
+    QCOMPARE(cvMax.count(), 1);
+    QCOMPARE(cvMax.first().at(0).toDouble(), rig.sim.instrument().cvMax());
+    QCOMPARE(preset.first().at(0).toDouble(), 12.5);
+    QVERIFY(rig.poller.isRunning());
+    QVERIFY(rig.poller.PollingEnabled());
+    QVERIFY(rig.engine.LinkOk());
+    QVERIFY(!rig.setup.isScheduled());
+}
+
+void LinkSetupTest::changedMaximumIsSentOnce()
+{
+    LinkRig rig;
+    QVERIFY(rig.start());
+    SetupEvents events(rig);
+    rig.config.CV_MAX = 20.0;
+    rig.setup.setCvMaxChanged(true);
+    rig.setup.schedule(100);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 3000);
+    QList<QByteArray> expected = kHandshake;
+    expected.insert(1, "VOLT:PROT 20.0000");
+    QCOMPARE(rig.lines().mid(0, expected.size()), expected);
+    QVERIFY(!rig.setup.CvMaxChanged());
+    QCOMPARE(rig.sim.instrument().cvMax(), 20.0);
+
+    // A second set-up (the configuration dialog's OK) stops polling, reopens and starts over.
+    rig.sim.clearLog();
+    rig.setup.schedule(100);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 2, 3000);
+    const QList<QByteArray> lines = rig.lines();
+    const int idn = int(lines.indexOf("*IDN?"));
+    QVERIFY(idn >= 0);
+    QCOMPARE(lines.mid(idn, kHandshake.size()), kHandshake);
+    QVERIFY(!lines.contains("VOLT:PROT 20.0000"));
+}
+
+void LinkSetupTest::silentInstrumentRetriesEverySecond()
+{
+    LinkRig rig;
+    rig.sim.setFault(SimFault::Silent, true);
+    QVERIFY(rig.start());
+    SetupEvents events(rig);
+    rig.setup.schedule(100);
+    QTest::qWait(3100);
+    rig.setup.setConfigProvider([] { return LinkConfig{}; });
+
+    // Two identification attempts per set-up (400 ms each), the next set-up a second later.
+    const QList<PtySimulator::LoggedLine> lines = rig.sim.receivedLines();
+    QCOMPARE(lines.size(), 4);
+    for (const auto& l : lines)
+        QCOMPARE(l.line, QByteArray("*IDN?"));
+    const auto gap = [&](int i) { return (lines[i + 1].usecs - lines[i].usecs) / 1000; };
+    QVERIFY2(gap(0) >= 399 && gap(0) < 480, qPrintable(QString::number(gap(0))));
+    QVERIFY2(gap(1) >= 1340 && gap(1) < 1520, qPrintable(QString::number(gap(1))));
+    QVERIFY2(gap(2) >= 399 && gap(2) < 480, qPrintable(QString::number(gap(2))));
+    QCOMPARE(events.count("setupBegan"), 2);
+    QCOMPARE(events.count("portOpened"), 2);
+    QCOMPARE(events.count("setupCompleted"), 0);
+    QCOMPARE(events.count("openFailed"), 0);
+    QVERIFY(!rig.engine.LinkOk());
+    QVERIFY(!rig.poller.isRunning());
+    QVERIFY(rig.state.InstrumentModel.isEmpty());
+}
+
+void LinkSetupTest::openFailureIsReportedOnce_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("wording");
+    QTest::newRow("English") << false << "does not exist";
+    QTest::newRow("Chinese") << true << QStringLiteral("不存在");
+}
+
+void LinkSetupTest::openFailureIsReportedOnce()
+{
+    QFETCH(bool, chinese);
+    QFETCH(QString, wording);
+    if (chinese) {
+        // The module's catalogue as compiled into the i18n resources.
+        const QString qm = QFile::exists(QStringLiteral(":/i18n/voltdeck_link_zh_CN.qm"))
+            ? QStringLiteral(":/i18n/voltdeck_link_zh_CN.qm")
+            : QStringLiteral(":/i18n/qm/voltdeck_link_zh_CN.qm");
+        QVERIFY(m_chinese.load(qm));
+        QVERIFY(QCoreApplication::installTranslator(&m_chinese));
+    }
+    LinkRig rig;
+    QVERIFY(rig.start());
+    const QString missing = rig.dir.filePath(QStringLiteral("ttyMissing"));
+    rig.config.port.CommPort = missing + QStringLiteral(" (USB)");
+    SetupEvents events(rig);
+    rig.setup.schedule(100);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("openFailed"), 1, 2000);
+    QCOMPARE(events.names, QStringList({"setupBegan", "openFailed"}));
+    QVERIFY2(events.messages.first().contains(missing), qPrintable(events.messages.first()));
+    QVERIFY2(events.messages.first().contains(wording), qPrintable(events.messages.first()));
+    QVERIFY(!rig.setup.isScheduled());
+    QTest::qWait(1200);
+    QCOMPARE(events.count("setupBegan"), 1);
+    QVERIFY(rig.lines().isEmpty());
+}
+
+void LinkSetupTest::lostPortRetriesQuietlyUntilBack()
+{
+    LinkRig rig;
+    QVERIFY(rig.start());
+    SetupEvents events(rig);
+    rig.setup.schedule(100);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 3000);
+    QVERIFY(rig.waitForLines(kHandshake.size() + 3));
+
+    QSignalSpy lost(&rig.engine, &LinkEngine::portLost);
+    rig.sim.hangUp();
+    QVERIFY(lost.wait(2000));
+    QVERIFY(!rig.engine.LinkOk());
+    QVERIFY(!rig.poller.PollingEnabled());
+    QVERIFY(rig.setup.isRecoveringLostPort());
+    events.names.clear();
+    QTest::qWait(2300);
+    QCOMPARE(events.count("openFailed"), 0);
+    const int attempts = events.count("setupBegan");
+    QVERIFY2(attempts >= 2 && attempts <= 3, qPrintable(QString::number(attempts)));
+    QVERIFY(rig.setup.isScheduled());
+
+    rig.sim.clearLog();
+    QVERIFY(rig.sim.restart());
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 3000);
+    QCOMPARE(rig.lines().mid(0, kHandshake.size()), kHandshake);
+    QVERIFY(rig.waitForLines(kHandshake.size() + 3));
+    QVERIFY(rig.engine.LinkOk());
+    QVERIFY(!rig.setup.isRecoveringLostPort());
+    QCOMPARE(events.count("openFailed"), 0);
+}
+
+QTEST_GUILESS_MAIN(LinkSetupTest)
+#include "link_setup_test.moc"
