@@ -33,6 +33,20 @@ bool isReadOnlyFile(const QFileInfo& info)
             || !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
 }
 
+// A damaged PreSysDecimal such as "5" would turn every number of the file into
+// another one when mapped to the current separator; such a value counts as ".".
+QString plausibleSeparator(const QString& recorded)
+{
+    if (recorded.isEmpty() || recorded.size() > 3)
+        return K::DefaultDecimal;
+    for (const QChar c : recorded) {
+        if (c.isDigit() || c.isSpace() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('e')
+            || c == QLatin1Char('E'))
+            return K::DefaultDecimal;
+    }
+    return recorded;
+}
+
 QString fallbackFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -86,7 +100,8 @@ void SettingsStore::setHotKeyText(int n, const QString& text)
 
 void SettingsStore::ReadSysDecimalPara()
 {
-    DecimalSeparators::setRecorded(m_ini.readString(K::SystemPara, K::PreSysDecimal, K::DefaultDecimal));
+    DecimalSeparators::setRecorded(
+        plausibleSeparator(m_ini.readString(K::SystemPara, K::PreSysDecimal, K::DefaultDecimal)));
     DecimalSeparators::setSystem(DecimalSeparators::fromLocale(QLocale::system()));
 }
 

@@ -1,6 +1,7 @@
 #include "Waits.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QList>
@@ -22,6 +23,10 @@ void waitWithMessages(int ms, const std::function<bool()>* replyReceived)
 {
     if (ms < 1)
         return;
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(ulong(ms));  // no event loop to pump yet
+        return;
+    }
     const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
     auto done = [&] {
         return g_appClosing || (replyReceived && *replyReceived && (*replyReceived)());
@@ -49,8 +54,12 @@ void waitWithMessages(int ms, const std::function<bool()>* replyReceived)
         }
         deadlineTimer.start(int(remaining));
         runningLoops().append(&loop);
-        loop.exec();
+        const int result = loop.exec();
         runningLoops().removeOne(&loop);
+        // -1: the application is already quitting and no loop can run; waiting
+        // on would only spin.
+        if (result == -1)
+            return;
     }
 }
 

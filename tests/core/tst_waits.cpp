@@ -1,6 +1,7 @@
 #include "Waits.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,6 +38,9 @@ private slots:
     void wakeWaitsKeepsWaitingWhenNothingChanged();
     void resetTimer_data();
     void resetTimer();
+    void resetTimerRestartsCountdown();
+    // Must stay last: once the application is quitting no event loop runs again.
+    void waitWhileQuittingDoesNotSpin();
 };
 
 void TestWaits::nonPositiveReturnsAtOnce_data()
@@ -228,6 +232,27 @@ void TestWaits::resetTimer()
     QCOMPARE(timer.isActive(), runningAfter);
     QCOMPARE(timer.interval(), intervalAfter);
     ResetTimer(nullptr, true, 10);  // tolerated
+}
+
+void TestWaits::resetTimerRestartsCountdown()
+{
+    QTimer timer;
+    timer.start(200);
+    QThread::msleep(120);
+    ResetTimer(&timer, false, 0);
+    QVERIFY2(timer.remainingTime() > 150, qPrintable(QString::number(timer.remainingTime())));
+}
+
+void TestWaits::waitWhileQuittingDoesNotSpin()
+{
+    QCoreApplication::exit(0);
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    DelayWithMessages(300);
+    WaitReplyWithMessages(300, [] { return false; });
+    QVERIFY2(cpuSeconds() - cpuBefore < 0.1, "spinning");
+    QVERIFY(clock.elapsed() < 700);
 }
 
 QTEST_GUILESS_MAIN(TestWaits)

@@ -284,6 +284,10 @@ void TestSettingsStore::readSysDecimalPara_data()
     QTest::newRow("comma") << QByteArray("[SystemPara]\nPreSysDecimal=,\n") << ",";
     QTest::newRow("empty value") << QByteArray("[SystemPara]\nPreSysDecimal=\n") << ".";
     QTest::newRow("key absent") << QByteArray("[SystemPara]\nCommBaud=1\n") << ".";
+    QTest::newRow("damaged: a digit") << QByteArray("[SystemPara]\nPreSysDecimal=5\n") << ".";
+    QTest::newRow("damaged: a sign") << QByteArray("[SystemPara]\nPreSysDecimal=-\n") << ".";
+    QTest::newRow("damaged: long text") << QByteArray("[SystemPara]\nPreSysDecimal=comma\n") << ".";
+    QTest::newRow("two-character separator") << QByteArray("[SystemPara]\nPreSysDecimal=,,\n") << ",,";
 }
 
 void TestSettingsStore::readSysDecimalPara()
