@@ -1,0 +1,370 @@
+#include "PtySimulator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+using namespace vd;
+
+namespace {
+
+struct Reception {
+    QByteArray bytes;
+    int blocks = 0;          // separate arrivals seen by the port
+    qint64 elapsedMs = 0;    // until the line feed (or the deadline)
+};
+
+// Collects what the port receives until a line feed ends it (or the deadline passes).
+// Runs the event loop meanwhile, so a simulator living in this thread keeps working.
+Reception receive(QSerialPort& port, int timeoutMs, bool untilLineFeed = true)
+{
+    Reception r;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const auto take = [&] {
+        const QByteArray block = port.readAll();
+        if (block.isEmpty())
+            return;
+        r.bytes += block;
+        ++r.blocks;
+        if (untilLineFeed && r.bytes.endsWith('\n'))
+            loop.quit();
+    };
+    const QMetaObject::Connection c = QObject::connect(&port, &QSerialPort::readyRead, &loop, take);
+    take();
+    if (!(untilLineFeed && r.bytes.endsWith('\n'))) {
+        deadline.start(timeoutMs);
+        loop.exec();
+    }
+    QObject::disconnect(c);
+    r.elapsedMs = clock.elapsed();
+    return r;
+}
+
+Reception ask(QSerialPort& port, const QByteArray& line, int timeoutMs = 300)
+{
+    port.write(line + '\n');
+    return receive(port, timeoutMs);
+}
+
+bool openPort(QSerialPort& port, const QString& path)
+{
+    port.setPortName(path);
+    port.setBaudRate(QSerialPort::Baud9600);
+    return port.open(QIODevice::ReadWrite);
+}
+
+} // namespace
+
+class TestPtySimulator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void queryGetsItsReply();
+    void logRecordsLinesInOrder();
+    void setCommandsChangeTheInstrument();
+    void replyDelay();
+    void silentSendsNothing();
+    void splitRepliesArriveInPieces();
+    void crLfEndings();
+    void slowRepliesMissTheTimeOut();
+    void garbageReplaces();
+    void overlongLines();
+    void faultsCombine();
+    void closedAndReopenedPort();
+    void hangUpIsAnErrorAndRestartComesBack();
+    void linkIsReplacedAtomically();
+    void worksInAnotherThread();
+
+private:
+    PtySimulator* m_sim = nullptr;
+    QSerialPort* m_port = nullptr;
+    QTemporaryDir* m_dir = nullptr;
+};
+
+void TestPtySimulator::init()
+{
+    m_dir = new QTemporaryDir;
+    m_sim = new PtySimulator(QStringLiteral("K3562"));
+    QString error;
+    QVERIFY2(m_sim->start(&error), qPrintable(error));
+    QVERIFY(QFileInfo::exists(m_sim->devicePath()));
+    m_port = new QSerialPort;
+    QVERIFY2(openPort(*m_port, m_sim->devicePath()), qPrintable(m_port->errorString()));
+}
+
+void TestPtySimulator::cleanup()
+{
+    delete m_port;
+    m_port = nullptr;
+    delete m_sim;
+    m_sim = nullptr;
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void TestPtySimulator::queryGetsItsReply()
+{
+    QCOMPARE(ask(*m_port, "*IDN?").bytes, QByteArray("KORVEL,K3562,000001,V1.20\n"));
+    QCOMPARE(ask(*m_port, "CURR? MAX").bytes, QByteArray("35.0000\n"));
+    const Reception r = ask(*m_port, "MEAS:DVM?");
+    QVERIFY2(r.bytes.size() >= 7 && r.bytes.endsWith('\n'), r.bytes);
+    QVERIFY(r.elapsedMs < 100);
+}
+
+void TestPtySimulator::logRecordsLinesInOrder()
+{
+    QSignalSpy spy(m_sim, &PtySimulator::lineReceived);
+    const qint64 before = m_sim->nowUsecs();
+    // Two lines in one write, then one with a carriage return, which must stay visible.
+    m_port->write("OUTP 1\nVOLT 12.0000;CURR 1.5000\n");
+    QTest::qWait(30);
+    m_port->write("MEAS:VOLT?\r\n");
+    QVERIFY(!receive(*m_port, 300).bytes.isEmpty());
+
+    const QList<PtySimulator::LoggedLine> log = m_sim->receivedLines();
+    QCOMPARE(log.size(), 3);
+    QCOMPARE(log.at(0).line, QByteArray("OUTP 1"));
+    QCOMPARE(log.at(1).line, QByteArray("VOLT 12.0000;CURR 1.5000"));
+    QCOMPARE(log.at(2).line, QByteArray("MEAS:VOLT?\r"));
+    QVERIFY(log.at(0).usecs >= before);
+    QVERIFY(log.at(1).usecs >= log.at(0).usecs);
+    QVERIFY2(log.at(2).usecs - log.at(1).usecs >= 25000, "timestamps do not follow the wire");
+    QVERIFY(log.at(2).usecs <= m_sim->nowUsecs());
+    QCOMPARE(spy.size(), 3);
+    QCOMPARE(spy.at(2).at(0).toByteArray(), QByteArray("MEAS:VOLT?\r"));
+    QCOMPARE(spy.at(2).at(1).toLongLong(), log.at(2).usecs);
+
+    m_sim->clearLog();
+    QVERIFY(m_sim->receivedLines().isEmpty());
+}
+
+void TestPtySimulator::setCommandsChangeTheInstrument()
+{
+    m_port->write("VOLT 12.0000;CURR 1.0000\nOUTP 1\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->receivedLines().size(), 2, 1000);
+    QCOMPARE(m_sim->instrument().voltageSet(), 12.0);
+    QVERIFY(m_sim->instrument().outputOn());
+    m_sim->withInstrument([](SimInstrument& instrument) {
+        instrument.setNoiseEnabled(false);
+        instrument.setLoadOhms(5.0);
+    });
+    QCOMPARE(ask(*m_port, "MEAS:VOLT?").bytes, QByteArray("5.0000\n")); // CC into 5 ohms
+    QCOMPARE(ask(*m_port, "MEAS:CURR?").bytes, QByteArray("1.0000\n"));
+}
+
+void TestPtySimulator::replyDelay()
+{
+    m_sim->setReplyDelayMs(120);
+    const Reception r = ask(*m_port, "VOLT?", 1000);
+    QCOMPARE(r.bytes, QByteArray("0.0000\n"));
+    QVERIFY2(r.elapsedMs >= 115, QByteArray::number(r.elapsedMs));
+    QVERIFY2(r.elapsedMs < 400, QByteArray::number(r.elapsedMs));
+}
+
+void TestPtySimulator::silentSendsNothing()
+{
+    m_sim->setFault(SimFault::Silent, true);
+    QCOMPARE(ask(*m_port, "*IDN?", 300).bytes, QByteArray());
+    QCOMPARE(m_sim->receivedLines().size(), 1); // it still listens
+    m_sim->setFault(SimFault::Silent, false);
+    QCOMPARE(ask(*m_port, "OUTP?").bytes, QByteArray("0\n"));
+}
+
+void TestPtySimulator::splitRepliesArriveInPieces()
+{
+    m_sim->setFault(SimFault::SplitReplies, true);
+    QSignalSpy written(m_sim, &PtySimulator::bytesSent);
+    int splitSeen = 0;
+    for (int i = 0; i < 5; ++i) {
+        written.clear();
+        const Reception r = ask(*m_port, "*IDN?");
+        QCOMPARE(r.bytes, QByteArray("KORVEL,K3562,000001,V1.20\n"));
+        QVERIFY2(written.size() >= 2 && written.size() <= 4, QByteArray::number(written.size()));
+        if (r.blocks >= 2)
+            ++splitSeen;
+    }
+    // Pieces are a few milliseconds apart; a busy machine may still merge one now and then.
+    QVERIFY2(splitSeen >= 3, QByteArray::number(splitSeen));
+}
+
+void TestPtySimulator::crLfEndings()
+{
+    m_sim->setFault(SimFault::CrLf, true);
+    QCOMPARE(ask(*m_port, "VOLT:PROT?").bytes, QByteArray("30.0000\r\n"));
+    QCOMPARE(ask(*m_port, "*IDN?").bytes, QByteArray("KORVEL,K3562,000001,V1.20\r\n"));
+}
+
+void TestPtySimulator::slowRepliesMissTheTimeOut()
+{
+    m_sim->setFault(SimFault::SlowReplies, true);
+    const Reception early = ask(*m_port, "OUTP?", 400);
+    QCOMPARE(early.bytes, QByteArray()); // nothing within the program's 400 ms
+    const Reception late = receive(*m_port, 500);
+    QCOMPARE(late.bytes, QByteArray("0\n"));
+    QVERIFY2(early.elapsedMs + late.elapsedMs >= 590, QByteArray::number(early.elapsedMs + late.elapsedMs));
+}
+
+void TestPtySimulator::garbageReplaces()
+{
+    m_sim->setFault(SimFault::Garbage, true);
+    m_sim->setFaultSeed(3);
+    int ended = 0;
+    int unended = 0;
+    for (int i = 0; i < 12; ++i) {
+        m_port->readAll();
+        const Reception r = ask(*m_port, "*IDN?", 80);
+        QVERIFY(!r.bytes.isEmpty());
+        QVERIFY(!r.bytes.startsWith("KORVEL"));
+        r.bytes.endsWith('\n') ? ++ended : ++unended;
+    }
+    QVERIFY2(ended > 0 && unended > 0, "garbage should sometimes end a line and sometimes not");
+    m_sim->setFault(SimFault::Garbage, false);
+    m_port->readAll();
+    QCOMPARE(ask(*m_port, "OUTP?").bytes, QByteArray("0\n"));
+}
+
+void TestPtySimulator::overlongLines()
+{
+    m_sim->setFault(SimFault::OverlongLines, true);
+    // The first over-long reply never ends.
+    Reception first = ask(*m_port, "MEAS:VOLT?", 300);
+    QVERIFY2(first.bytes.size() >= OverlongLineBytes, QByteArray::number(first.bytes.size()));
+    QVERIFY(!first.bytes.contains('\n'));
+    // The second one is ended by a line feed that comes later.
+    m_port->write("MEAS:VOLT?\n");
+    const Reception second = receive(*m_port, 1000);
+    QVERIFY(second.bytes.endsWith('\n'));
+    QCOMPARE(second.bytes.count('\n'), 1);
+    QVERIFY(second.bytes.size() > OverlongLineBytes);
+    QVERIFY(second.blocks >= 2);
+}
+
+void TestPtySimulator::faultsCombine()
+{
+    m_sim->setFault(SimFault::CrLf, true);
+    m_sim->setFault(SimFault::SplitReplies, true);
+    QSignalSpy written(m_sim, &PtySimulator::bytesSent);
+    const Reception r = ask(*m_port, "VOLT:PROT?");
+    QCOMPARE(r.bytes, QByteArray("30.0000\r\n"));
+    QVERIFY(written.size() >= 2);
+    QVERIFY(m_sim->faultOn(SimFault::CrLf));
+    m_sim->clearFaults();
+    QVERIFY(!m_sim->faultOn(SimFault::SplitReplies));
+    QCOMPARE(ask(*m_port, "VOLT:PROT?").bytes, QByteArray("30.0000\n"));
+}
+
+void TestPtySimulator::closedAndReopenedPort()
+{
+    QCOMPARE(ask(*m_port, "OUTP 1;:OUTP?").bytes, QByteArray("1\n"));
+    m_port->close();
+    QTest::qWait(100); // no one has the port: the simulator must neither fail nor spin
+    QVERIFY(m_sim->isRunning());
+    QVERIFY(openPort(*m_port, m_sim->devicePath()));
+    QCOMPARE(ask(*m_port, "OUTP?").bytes, QByteArray("1\n"));
+}
+
+void TestPtySimulator::hangUpIsAnErrorAndRestartComesBack()
+{
+    const QString link = m_dir->filePath(QStringLiteral("psu"));
+    QVERIFY(m_sim->makeLink(link));
+    m_port->close();
+    QVERIFY(openPort(*m_port, link));
+    QCOMPARE(ask(*m_port, "VOLT 7;:VOLT?").bytes, QByteArray("7.0000\n"));
+
+    QList<QSerialPort::SerialPortError> errors;
+    bool closing = false;
+    connect(m_port, &QSerialPort::errorOccurred, this, [&errors, &closing, this](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::NoError)
+            return;
+        errors.append(e);
+        // close() on a hung-up terminal reports another error from inside close(): closing
+        // again from that report would recurse without end.
+        if (closing)
+            return;
+        closing = true;
+        m_port->close(); // as the program does on a lost port
+        closing = false;
+    });
+    QSignalSpy hung(m_sim, &PtySimulator::hungUp);
+    const QString oldPath = m_sim->devicePath();
+    m_sim->hangUp();
+    QCOMPARE(hung.size(), 1);
+    QVERIFY(!m_sim->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 1000);
+    QVERIFY2(errors.first() == QSerialPort::ResourceError || errors.first() == QSerialPort::ReadError,
+             qPrintable(QString::number(errors.first())));
+    QVERIFY(!m_port->isOpen());
+    QVERIFY(!QFileInfo::exists(oldPath) || QFileInfo(oldPath) != QFileInfo(link));
+    QVERIFY(!QFileInfo(link).isSymLink()); // the device is gone
+    QVERIFY(!openPort(*m_port, link));
+
+    QSignalSpy back(m_sim, &PtySimulator::restarted);
+    QVERIFY(m_sim->restart());
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), m_sim->devicePath());
+    QVERIFY2(openPort(*m_port, link), qPrintable(m_port->errorString()));
+    // Same instrument behind the new terminal: its state survived the hang-up.
+    QCOMPARE(ask(*m_port, "VOLT?").bytes, QByteArray("7.0000\n"));
+}
+
+void TestPtySimulator::linkIsReplacedAtomically()
+{
+    const QString link = m_dir->filePath(QStringLiteral("psu"));
+    QFile stale(link);
+    QVERIFY(stale.open(QIODevice::WriteOnly)); // a leftover file in the way
+    stale.close();
+    QVERIFY(m_sim->makeLink(link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), m_sim->devicePath());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 1);
+    QVERIFY(m_sim->restart());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), m_sim->devicePath());
+    m_sim->stop();
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void TestPtySimulator::worksInAnotherThread()
+{
+    QThread thread;
+    auto* sim = new PtySimulator(QStringLiteral("K3521"), true);
+    sim->moveToThread(&thread);
+    connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
+    thread.start();
+    QVERIFY(sim->start()); // carried out in the simulator's thread
+    QSignalSpy lines(sim, &PtySimulator::lineReceived);
+
+    QSerialPort port;
+    QVERIFY(openPort(port, sim->devicePath()));
+    QCOMPARE(ask(port, "*IDN?").bytes, QByteArray("KORVEL ELECTRONIC,K3521,000001,V6.00\n"));
+    sim->setFault(SimFault::CrLf, true);
+    QCOMPARE(ask(port, "VOLT:PROT?").bytes, QByteArray("30.0000\r\n"));
+    QTRY_COMPARE(lines.size(), 2); // queued across threads
+    QCOMPARE(sim->receivedLineTexts(), (QList<QByteArray>{"*IDN?", "VOLT:PROT?"}));
+    double cvMax = 0.0;
+    sim->withInstrument([&cvMax](SimInstrument& instrument) { cvMax = instrument.cvMax(); });
+    QCOMPARE(cvMax, 30.0);
+    port.close();
+    sim->hangUp();
+    QVERIFY(!sim->isRunning());
+    thread.quit();
+    QVERIFY(thread.wait(2000));
+}
+
+QTEST_GUILESS_MAIN(TestPtySimulator)
+#include "tst_ptysimulator.moc"
