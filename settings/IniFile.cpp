@@ -87,20 +87,21 @@ struct IniFile::Content
     std::vector<Line> lines;
     QHash<QString, Section> sections;  // first occurrence of each name
 
+    mutable QStringDecoder gbDecoder{"GB18030", QStringDecoder::Flag::Stateless};
+    mutable QStringEncoder gbEncoder{"GB18030", QStringEncoder::Flag::Stateless};
+
     QString decode(const QByteArray& raw) const
     {
         if (!gb18030)
             return QString::fromUtf8(raw);
-        QStringDecoder decoder("GB18030", QStringDecoder::Flag::Stateless);
-        return decoder.isValid() ? decoder.decode(raw) : QString::fromLatin1(raw);
+        return gbDecoder.isValid() ? QString(gbDecoder.decode(raw)) : QString::fromLatin1(raw);
     }
 
     QByteArray encode(const QString& text) const
     {
         if (!gb18030)
             return text.toUtf8();
-        QStringEncoder encoder("GB18030", QStringEncoder::Flag::Stateless);
-        return encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toUtf8();
+        return gbEncoder.isValid() ? QByteArray(gbEncoder.encode(text)) : text.toUtf8();
     }
 
     void classify(Line& line) const

@@ -59,6 +59,7 @@ private slots:
     void readOnlyFileLeftIntact();
     void unreadablePathGivesDefaults();
     void missingFolderWriteFails();
+    void tenMegabytesOfLines_data();
     void tenMegabytesOfLines();
 
 private:
@@ -357,14 +358,23 @@ void TestIniFile::missingFolderWriteFails()
     QCOMPARE(ini.readString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("DEF")), QStringLiteral("DEF"));
 }
 
+void TestIniFile::tenMegabytesOfLines_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("UTF-8") << false;
+    QTest::newRow("GB18030") << true;
+}
+
 void TestIniFile::tenMegabytesOfLines()
 {
+    QFETCH(bool, chinese);
+    const QByteArray padding = chinese ? gb18030("电压电流方案-电压电流方案") : QByteArray("padding-padding-padding");
     QByteArray big;
     big.reserve(11 * 1024 * 1024);
     big += "[ProgramPara]\r\n";
     int rows = 0;
     while (big.size() < 10 * 1024 * 1024) {
-        big += "Row" + QByteArray::number(rows) + "=1.000,2.000,3.000,0.500,ON,padding-padding-padding\r\n";
+        big += "Row" + QByteArray::number(rows) + "=1.000,2.000,3.000,0.500,ON," + padding + "\r\n";
         ++rows;
     }
     big += "[SystemPara]\r\nCommPort=COM9\r\n";
@@ -378,7 +388,8 @@ void TestIniFile::tenMegabytesOfLines()
     for (int i = 0; i < 2000; ++i)
         QVERIFY(!ini.readString(QStringLiteral("ProgramPara"), QStringLiteral("Row%1").arg(i), QString()).isEmpty());
     QCOMPARE(ini.readString(QStringLiteral("ProgramPara"), QStringLiteral("Row%1").arg(rows - 1), QString()),
-             QStringLiteral("1.000,2.000,3.000,0.500,ON,padding-padding-padding"));
+             QStringLiteral("1.000,2.000,3.000,0.500,ON,")
+                 + (chinese ? QStringLiteral("电压电流方案-电压电流方案") : QStringLiteral("padding-padding-padding")));
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 
     QVERIFY(ini.writeString(QStringLiteral("SystemPara"), QStringLiteral("CommBaud"), QStringLiteral("9600")));
