@@ -1,0 +1,126 @@
+#include "HotKeyDialog.h"
+
+#include "HotKeyText.h"
+#include "SettingsStore.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <cmath>
+
+namespace vd {
+namespace {
+double upperBound(double maximum)
+{
+    return (std::isfinite(maximum) && maximum > 0.0) ? maximum : 0.0;
+}
+} // namespace
+
+HotKeyDialog::HotKeyDialog(SettingsStore& store, int selectedHotKey, QWidget* parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_selectedHotKey(qBound(1, selectedHotKey, 10))
+{
+    setObjectName(QStringLiteral("SetHotKeyForm"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    m_labelVoltage = new QLabel(this);
+    m_labelVoltage->setObjectName(QStringLiteral("LabelVoltage"));
+    m_labelCurrent = new QLabel(this);
+    m_labelCurrent->setObjectName(QStringLiteral("LabelCurrent"));
+
+    auto makeEntry = [this](const char* name, const QString& unit) {
+        auto* entry = new QDoubleSpinBox(this);
+        entry->setObjectName(QLatin1String(name));
+        entry->setDecimals(3);
+        entry->setSuffix(unit);
+        entry->setSingleStep(0.1);
+        entry->setMinimumWidth(120);
+        return entry;
+    };
+    m_iAnalogVoltage = makeEntry("iAnalogVoltage", QStringLiteral(" V"));
+    m_iAnalogCurrent = makeEntry("iAnalogCurrent", QStringLiteral(" A"));
+
+    m_buttonOk = new QPushButton(QStringLiteral("OK"), this);
+    m_buttonOk->setObjectName(QStringLiteral("ButtonOk"));
+    m_buttonOk->setDefault(true);
+    m_buttonCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_buttonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    connect(m_buttonOk, &QPushButton::clicked, this, &HotKeyDialog::ButtonOkClick);
+    connect(m_buttonCancel, &QPushButton::clicked, this, &HotKeyDialog::ButtonCancelClick);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_labelVoltage, 0, 0);
+    grid->addWidget(m_iAnalogVoltage, 0, 1);
+    grid->addWidget(m_labelCurrent, 1, 0);
+    grid->addWidget(m_iAnalogCurrent, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_buttonOk);
+    buttons->addWidget(m_buttonCancel);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    FormCreate();
+}
+
+void HotKeyDialog::FormCreate()
+{
+    m_iAnalogVoltage->setRange(0.0, upperBound(m_store.system().CV_MAX));
+    m_iAnalogCurrent->setRange(0.0, upperBound(m_store.system().CC_MAX));
+    // The entries clamp, so a stored pair above today's maxima shows the maxima.
+    const HotKeyText::Values values = HotKeyText::parse(m_store.hotKeyText(m_selectedHotKey));
+    m_iAnalogVoltage->setValue(values.voltage);
+    m_iAnalogCurrent->setValue(values.current);
+    retranslate();
+}
+
+void HotKeyDialog::ButtonOkClick()
+{
+    m_store.setHotKeyText(m_selectedHotKey, HotKeyText::build(m_iAnalogVoltage->value(), m_iAnalogCurrent->value()));
+    if (!m_store.WriteHotKeyPara()) {
+        QApplication::beep();
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Error"),
+                        tr("The hot keys could not be saved to %1.").arg(m_store.SettingsFilePath()),
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
+    accept();
+}
+
+void HotKeyDialog::ButtonCancelClick()
+{
+    reject();
+}
+
+void HotKeyDialog::retranslate()
+{
+    m_labelVoltage->setText(tr(" Voltage"));
+    m_labelCurrent->setText(tr(" Current"));
+}
+
+void HotKeyDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void HotKeyDialog::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event)
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, width(), height() + 1);
+    gradient.setColorAt(0.0, QColor(0xEE, 0xF2, 0xF8));
+    gradient.setColorAt(1.0, QColor(0xC9, 0xD6, 0xE6));
+    painter.fillRect(QRect(0, 0, width(), height() + 1), gradient);
+}
+
+} // namespace vd
