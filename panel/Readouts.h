@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+class QLabel;
+class QWidget;
+
+namespace vd {
+
+class LabelAnchor;
+class SegmentDisplay;
+
+// Seven-segment readouts of the measured voltage, current and DVM voltage.
+class Readouts : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Readouts(QWidget* parent);
+
+    SegmentDisplay* voltage() const { return m_voltage; }
+    SegmentDisplay* current() const { return m_current; }
+    SegmentDisplay* dvm() const { return m_dvm; }
+
+public slots:
+    void showMeasured(int channel, double value);  // 0 voltage, 1 current, 2 DVM
+    void retranslate();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    SegmentDisplay* m_voltage;
+    SegmentDisplay* m_current;
+    SegmentDisplay* m_dvm;
+    QLabel* m_voltageCaption;
+    QLabel* m_currentCaption;
+    QList<LabelAnchor*> m_anchors;
+};
+
+} // namespace vd

@@ -1,0 +1,68 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>vd::KeypadPanel</name>
+    <message>
+        <source>Set Value</source>
+        <translation>设置值</translation>
+    </message>
+    <message>
+        <source>Set Voltage</source>
+        <translation>设置电压</translation>
+    </message>
+    <message>
+        <source>Set Current</source>
+        <translation>设置电流</translation>
+    </message>
+    <message>
+        <source>ESC</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Enter</source>
+        <translation>设置</translation>
+    </message>
+</context>
+<context>
+    <name>vd::SetPointControls</name>
+    <message>
+        <source>Setting Value</source>
+        <translation>设置值</translation>
+    </message>
+    <message>
+        <source>Use Mouse wheel , Arrow or Page Up/Down key to change the setting value</source>
+        <translation>注意：你可以通过鼠标滚动及方向键或翻页键来设置值</translation>
+    </message>
+</context>
+<context>
+    <name>vd::Readouts</name>
+    <message>
+        <source>Actual Value</source>
+        <translation>实际值</translation>
+    </message>
+</context>
+<context>
+    <name>vd::SwitchControls</name>
+    <message>
+        <source>Output ON</source>
+        <translation>输出打开</translation>
+    </message>
+    <message>
+        <source>Output OFF</source>
+        <translation>输出关闭</translation>
+    </message>
+    <message>
+        <source>Remote Meas. ON</source>
+        <translation>远程量测</translation>
+    </message>
+    <message>
+        <source>Remote Meas. OFF</source>
+        <translation>本地量测</translation>
+    </message>
+    <message>
+        <source> All control options must be on PC control mode</source>
+        <translation> 所有控制必须在PC控制模式下进行</translation>
+    </message>
+</context>
+</TS>
