@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ constexpr int kMaxLineBytes = 64 * 1024;          // a line longer than this is 
 constexpr int kMaxUnwrittenBytes = 1024 * 1024;   // replies nobody reads are dropped past this
 constexpr int kReadRetryMs = 50;
 constexpr int kOverlongNewlineDelayMs = 100;
+constexpr int kClientWatchMs = 20;
 
 quint32 faultBit(SimFault fault) { return 1u << static_cast<int>(fault); }
 
@@ -44,6 +46,10 @@ PtySimulator::PtySimulator(const QString& model, bool standardProfile, QObject* 
     m_sendTimer->setSingleShot(true);
     m_sendTimer->setTimerType(Qt::PreciseTimer);
     connect(m_sendTimer, &QTimer::timeout, this, &PtySimulator::sendDueChunks);
+
+    m_clientWatch = new QTimer(this);
+    m_clientWatch->setInterval(kClientWatchMs);
+    connect(m_clientWatch, &QTimer::timeout, this, &PtySimulator::watchClient);
 
     m_readRetryTimer = new QTimer(this);
     m_readRetryTimer->setSingleShot(true);
@@ -153,6 +159,9 @@ bool PtySimulator::openPty(QString* error)
     m_writeNotifier = new QSocketNotifier(master, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &PtySimulator::flushUnwritten);
+    m_clientSeen = false;
+    m_clientOpen = false;
+    m_clientWatch->start();
     return true;
 }
 
@@ -172,6 +181,8 @@ void PtySimulator::closePty()
         m_sendTimer->stop();
     if (m_readRetryTimer)
         m_readRetryTimer->stop();
+    if (m_clientWatch)
+        m_clientWatch->stop();
     m_outQueue.clear();
     m_unwritten.clear();
     m_lineBuffer.clear();
@@ -391,6 +402,7 @@ void PtySimulator::handleReceivedLine(const QByteArray& line, qint64 usecs)
         m_log.append(LoggedLine{usecs, line});
     }
     emit lineReceived(line, usecs);
+    watchClient();
 
     QByteArray reply;
     {
@@ -499,10 +511,36 @@ void PtySimulator::sendDueChunks()
     }
 }
 
+bool PtySimulator::clientHasPortOpen() const
+{
+    int exclusive = 0;
+    return m_slave >= 0 && ::ioctl(m_slave, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+void PtySimulator::watchClient()
+{
+    const bool open = clientHasPortOpen();
+    if (open != m_clientOpen.load()) {
+        // Opened or closed since the last look: whatever the terminal still holds was
+        // meant for the previous opening.
+        ::tcflush(m_slave, TCIFLUSH);
+        if (!open) {
+            m_outQueue.clear();
+            m_unwritten.clear();
+            m_sendTimer->stop();
+        }
+    }
+    m_clientOpen.store(open);
+    m_clientSeen = m_clientSeen || open;
+}
+
 void PtySimulator::writeBytes(const QByteArray& bytes)
 {
     if (m_master < 0)
         return;
+    watchClient();
+    if (m_clientSeen && !m_clientOpen)
+        return; // nobody listens: the bytes are lost on the line
     if (m_unwritten.size() + bytes.size() > kMaxUnwrittenBytes)
         return;
     m_unwritten += bytes;

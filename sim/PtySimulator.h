@@ -28,6 +28,11 @@ namespace vd {
 // thread must be running its event loop. The fault switches, the reply delay, the log and
 // withInstrument() are safe from any thread; instrument() is for the object's own thread
 // (or before start()). Delete the object in its thread, or after that thread has finished.
+//
+// Like a real adapter, replies to a closed port are lost: a client that opens the port in
+// exclusive mode (QSerialPort does) is followed, and what it left unread when closing is
+// dropped, so a reopened port never starts with stale replies. Clients that do not use
+// exclusive mode (terminal programs) simply get every reply.
 class PtySimulator : public QObject
 {
     Q_OBJECT
@@ -65,7 +70,11 @@ public:
     // The adapter comes back: a new pseudo-terminal (a new devicePath()) and the link re-pointed.
     bool restart(QString* error = nullptr);
 
-    // Replies written while the program had the port closed wait in the terminal; this drops them.
+    // True while a client in exclusive mode (QSerialPort) has the port open, as last seen
+    // (the simulator looks every 20 ms and whenever a line comes in).
+    bool clientOpen() const { return m_clientOpen.load(); }
+
+    // Drops replies not yet read by the program and those still waiting to be sent.
     void discardUnreadReplies();
 
     QList<LoggedLine> receivedLines() const;
@@ -99,6 +108,8 @@ private:
     void sendDueChunks();
     void writeBytes(const QByteArray& bytes);
     void flushUnwritten();
+    bool clientHasPortOpen() const;
+    void watchClient();
     QByteArray garbage();
     bool pointLink(const QString& linkPath, const QString& target) const;
     void removeLinkFile();
@@ -116,6 +127,9 @@ private:
     QSocketNotifier* m_writeNotifier = nullptr;
     QTimer* m_sendTimer = nullptr;
     QTimer* m_readRetryTimer = nullptr;
+    QTimer* m_clientWatch = nullptr;
+    bool m_clientSeen = false; // a client in exclusive mode has had the port open
+    std::atomic<bool> m_clientOpen{false};
 
     QByteArray m_lineBuffer;
     QList<Chunk> m_outQueue;

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -87,6 +88,8 @@ private slots:
     void overlongLines();
     void faultsCombine();
     void closedAndReopenedPort();
+    void repliesToAClosedPortAreLost();
+    void unreadRepliesDoNotSurviveAClose();
     void hangUpIsAnErrorAndRestartComesBack();
     void linkIsReplacedAtomically();
     void worksInAnotherThread();
@@ -279,6 +282,45 @@ void TestPtySimulator::closedAndReopenedPort()
     QCOMPARE(ask(*m_port, "OUTP?").bytes, QByteArray("1\n"));
 }
 
+void TestPtySimulator::repliesToAClosedPortAreLost()
+{
+    m_sim->setReplyDelayMs(100);
+    m_port->write("*IDN?\n");
+    QTRY_COMPARE(m_sim->receivedLines().size(), 1);
+    m_port->close(); // before the reply is due
+    QTest::qWait(200);
+    m_sim->setReplyDelayMs(0);
+    QVERIFY(openPort(*m_port, m_sim->devicePath()));
+    QCOMPARE(ask(*m_port, "OUTP?").bytes, QByteArray("0\n"));
+}
+
+void TestPtySimulator::unreadRepliesDoNotSurviveAClose()
+{
+    QThread thread;
+    auto* sim = new PtySimulator;
+    sim->moveToThread(&thread);
+    connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
+    thread.start();
+    const auto stopThread = qScopeGuard([&thread] {
+        thread.quit();
+        thread.wait(2000);
+    });
+    QVERIFY(sim->start());
+    QSerialPort port;
+    QVERIFY(openPort(port, sim->devicePath()));
+    QTRY_VERIFY(sim->clientOpen());
+    port.write("*IDN?\n");
+    port.flush();
+    QTRY_COMPARE(sim->receivedLines().size(), 1);
+    QThread::msleep(30); // the reply arrives while this thread reads nothing
+    port.close();
+    QTRY_VERIFY(!sim->clientOpen());
+    QVERIFY(openPort(port, sim->devicePath()));
+    QCOMPARE(ask(port, "OUTP?").bytes, QByteArray("0\n"));
+    port.close();
+    sim->stop();
+}
+
 void TestPtySimulator::hangUpIsAnErrorAndRestartComesBack()
 {
     const QString link = m_dir->filePath(QStringLiteral("psu"));
@@ -346,6 +388,10 @@ void TestPtySimulator::worksInAnotherThread()
     sim->moveToThread(&thread);
     connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
     thread.start();
+    const auto stopThread = qScopeGuard([&thread] {
+        thread.quit();
+        thread.wait(2000);
+    });
     QVERIFY(sim->start()); // carried out in the simulator's thread
     QSignalSpy lines(sim, &PtySimulator::lineReceived);
 
@@ -362,8 +408,6 @@ void TestPtySimulator::worksInAnotherThread()
     port.close();
     sim->hangUp();
     QVERIFY(!sim->isRunning());
-    thread.quit();
-    QVERIFY(thread.wait(2000));
 }
 
 QTEST_GUILESS_MAIN(TestPtySimulator)
