@@ -1,0 +1,371 @@
+#include "PlotWindow.h"
+
+#include "PictureButton.h"
+#include "ReadingStore.h"
+#include "SeriesPlottable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace vd {
+
+PlotWindow::PlotWindow(ReadingStore* store, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("DisplayPlotForm"));
+    setModal(true);
+    setFixedSize(DesignWidth, DesignHeight);
+
+    m_plot = new WindowPlot(store, this);
+
+    m_scroll = addButton(int(PlotIcon::Scroll), false, "ImageipamScroll");
+    m_scrollOn = addButton(int(PlotIcon::Scroll), true, "ImageipamScrollON");
+    m_zoom = addButton(int(PlotIcon::Zoom), false, "ImageipamZoom");
+    m_zoomOn = addButton(int(PlotIcon::Zoom), true, "ImageipamZoomON");
+    m_zoomIn = addButton(int(PlotIcon::ZoomIn), false, "ImageZoomIn");
+    m_zoomOut = addButton(int(PlotIcon::ZoomOut), false, "ImageZoomOut");
+    m_zoomBox = addButton(int(PlotIcon::ZoomBox), false, "ImageZoomBox");
+    m_zoomBoxOn = addButton(int(PlotIcon::ZoomBox), true, "ImageZoomBoxON");
+    m_zoomToFit = addButton(int(PlotIcon::ZoomToFit), false, "ImageZoomToFit");
+    m_resume = addButton(int(PlotIcon::Resume), false, "ImageResume");
+    m_print = addButton(int(PlotIcon::Print), false, "ImagePrint");
+    m_saveBmp = addButton(int(PlotIcon::SaveBmp), false, "ImageSaveBMP");
+    m_open = addButton(int(PlotIcon::Open), false, "ImageOpen");
+    m_save = addButton(int(PlotIcon::Save), false, "ImageSave");
+
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("ButtonCancel"));
+    m_cancel->setAutoDefault(false);
+
+    // The pressed twins have no click action: choosing the mode in force does nothing.
+    connect(m_scroll, &QAbstractButton::clicked, this, [this] { showAxisMode(WindowPlot::AxisMode::Scroll); });
+    connect(m_zoom, &QAbstractButton::clicked, this, [this] { showAxisMode(WindowPlot::AxisMode::Zoom); });
+    connect(m_zoomBox, &QAbstractButton::clicked, this, &PlotWindow::toggleZoomBox);
+    connect(m_zoomBoxOn, &QAbstractButton::clicked, this, &PlotWindow::toggleZoomBox);
+    connect(m_zoomIn, &QAbstractButton::clicked, m_plot, &ReadingPlot::zoomIn);
+    connect(m_zoomOut, &QAbstractButton::clicked, m_plot, &ReadingPlot::zoomOut);
+    connect(m_zoomToFit, &QAbstractButton::clicked, m_plot, &ReadingPlot::autoScale);
+    connect(m_resume, &QAbstractButton::clicked, m_plot, &ReadingPlot::resumeTracking);
+    connect(m_print, &QAbstractButton::clicked, this, &PlotWindow::printClicked);
+    connect(m_saveBmp, &QAbstractButton::clicked, this, &PlotWindow::saveBmpClicked);
+    connect(m_open, &QAbstractButton::clicked, this, &PlotWindow::openClicked);
+    connect(m_save, &QAbstractButton::clicked, this, &PlotWindow::saveClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &PlotWindow::reject);
+    if (store)
+        connect(store, &ReadingStore::appended, this, &PlotWindow::onStoreAppended);
+
+    showAxisMode(WindowPlot::AxisMode::Scroll);
+    m_zoomBox->show();
+    m_zoomBoxOn->hide();
+    retranslate();
+    layoutControls();
+}
+
+PlotWindow::~PlotWindow()
+{
+    for (int c = 0; c < ReadingPlot::ChannelCount; ++c)
+        m_plot->channel(c)->setSeries(nullptr);
+}
+
+PictureButton* PlotWindow::addButton(int icon, bool pressed, const char* objectName)
+{
+    auto* b = new PictureButton(PlotIcon(icon), pressed, QString::fromLatin1(objectName), this);
+    m_toolbar.append(b);
+    return b;
+}
+
+void PlotWindow::SetDisplayPlotPara(double min, double span)
+{
+    m_plot->setValueAxis(min, span);
+}
+
+void PlotWindow::retranslate()
+{
+    setWindowTitle(tr("Plot"));
+    m_scroll->setToolTip(tr("Scroll Axis Mode"));
+    m_scrollOn->setToolTip(m_scroll->toolTip());
+    m_zoom->setToolTip(tr("Zoom Axis Mode"));
+    m_zoomOn->setToolTip(m_zoom->toolTip());
+    m_zoomIn->setToolTip(tr("Zoom In"));
+    m_zoomOut->setToolTip(tr("Zoom Out"));
+    m_zoomBox->setToolTip(tr("Zoom the selected area"));
+    m_zoomBoxOn->setToolTip(m_zoomBox->toolTip());
+    m_zoomToFit->setToolTip(tr("Auto Scale"));
+    m_resume->setToolTip(tr("Resume Tracking"));
+    m_print->setToolTip(tr("Print Plot"));
+    m_saveBmp->setToolTip(tr("Save plot as a bmp format file"));
+    m_open->setToolTip(tr("Load plot from file"));
+    m_save->setToolTip(tr("Save plot to file"));
+    m_cancel->setText(tr("Cancel"));
+}
+
+void PlotWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+void PlotWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    layoutControls();
+}
+
+void PlotWindow::layoutControls()
+{
+    const double w = width();
+    const double h = height();
+    auto place = [&](QWidget* widget, double fx, double fy, double fw, double fh) {
+        widget->setGeometry(int(std::lround(w * fx)), int(std::lround(h * fy)), int(std::lround(w * fw)),
+                            int(std::lround(h * fh)));
+    };
+    place(m_plot, 0.02, 0.08, 0.96, 0.84);
+    place(m_cancel, 0.88, 0.945, 0.1, 0.04);
+
+    // Toolbar row above the plot; a twin sits exactly on its plain button.
+    const int top = std::max(4, int(std::lround((h * 0.08 - PictureButton::Size) / 2)));
+    int x = int(std::lround(w * 0.02));
+    const QList<PictureButton*> groupEnds{m_resume, m_saveBmp};
+    for (int i = 0; i < m_toolbar.size(); ++i) {
+        PictureButton* b = m_toolbar.at(i);
+        if (b->isPressedLook()) {
+            b->move(m_toolbar.at(i - 1)->pos());
+            continue;
+        }
+        b->move(x, top);
+        x += PictureButton::Size + 3;
+        if (groupEnds.contains(b))
+            x += 12;
+    }
+}
+
+void PlotWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(34, 60, 92));
+    g.setColorAt(1, QColor(12, 24, 40));
+    p.fillRect(rect(), g);
+}
+
+void PlotWindow::showAxisMode(WindowPlot::AxisMode mode)
+{
+    const bool zoom = mode == WindowPlot::AxisMode::Zoom;
+    m_plot->setAxisMode(mode);
+    m_zoom->setHidden(zoom);
+    m_zoomOn->setHidden(!zoom);
+    m_scroll->setHidden(!zoom);
+    m_scrollOn->setHidden(zoom);
+}
+
+void PlotWindow::toggleZoomBox()
+{
+    const bool on = !m_plot->zoomBox();
+    m_plot->setZoomBox(on);
+    m_zoomBox->setHidden(on);
+    m_zoomBoxOn->setHidden(!on);
+}
+
+void PlotWindow::onStoreAppended(int channel)
+{
+    if (!m_loaded)
+        return;
+    const ReadingSeries& live = m_store->series(channel);
+    (*m_loaded)[size_t(channel)].append(live.lastTime() + m_liveOffset, live.lastValue());
+}
+
+void PlotWindow::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (PictureButton* b : std::as_const(m_toolbar))
+        b->setEnabled(!busy);
+    m_cancel->setEnabled(!busy);
+}
+
+bool PlotWindow::runWithProgress(const QString& label, PltFile::Progress* progress,
+                                 const std::function<bool()>& work)
+{
+    // The file work runs on a worker thread; this thread keeps drawing and
+    // taking readings, and shows progress once it takes longer than half a second.
+    setBusy(true);
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::thread worker([&] {
+        ok = work();
+        done = true;
+    });
+    QProgressDialog dialog(label, tr("Cancel"), 0, 1000, this);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(500);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    connect(&dialog, &QProgressDialog::canceled, this, [progress] { progress->cancel = true; });
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(30);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        const qint64 total = progress->total;
+        if (total > 0)
+            dialog.setValue(int(std::min<qint64>(999, progress->done * 1000 / total)));
+        if (done)
+            loop.quit();
+    });
+    tick.start();
+    if (!done)
+        loop.exec();
+    worker.join();
+    setBusy(false);
+    return ok;
+}
+
+bool PlotWindow::loadPlotFile(const QString& path, QString* error)
+{
+    if (m_busy)
+        return false;
+    auto loaded = std::make_unique<PltFile::Channels>();
+    PltFile::Progress progress;
+    const bool ok = runWithProgress(tr("Loading plot file..."), &progress,
+                                    [&] { return PltFile::load(path, loaded.get(), error, &progress); });
+    if (!ok)
+        return false;
+    double loadedNewest = 0.0;
+    double liveNewest = 0.0;
+    for (int c = 0; c < ReadingPlot::ChannelCount; ++c) {
+        if (!(*loaded)[size_t(c)].isEmpty())
+            loadedNewest = std::max(loadedNewest, (*loaded)[size_t(c)].lastTime());
+        if (m_store && !m_store->series(c).isEmpty())
+            liveNewest = std::max(liveNewest, m_store->series(c).lastTime());
+    }
+    m_liveOffset = std::max(0.0, loadedNewest - liveNewest);
+    for (int c = 0; c < ReadingPlot::ChannelCount; ++c)
+        m_plot->setSeries(c, &(*loaded)[size_t(c)]);
+    m_loaded = std::move(loaded);
+    m_plot->refreshNow();
+    return true;
+}
+
+bool PlotWindow::savePlotFile(const QString& path, QString* error)
+{
+    if (m_busy)
+        return false;
+    PltFile::Snapshots data;
+    for (int c = 0; c < ReadingPlot::ChannelCount; ++c) {
+        if (const ReadingSeries* s = m_plot->series(c))
+            data[size_t(c)] = s->snapshot();
+    }
+    PltFile::Progress progress;
+    return runWithProgress(tr("Saving plot file..."), &progress,
+                           [&] { return PltFile::save(path, data, error, &progress); });
+}
+
+bool PlotWindow::savePicture(const QString& path, QString* error)
+{
+    const QByteArray format = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "PNG" : "BMP";
+    m_plot->refreshNow();
+    const QPixmap picture = m_plot->toPixmap();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, format.constData()) || !file.commit()) {
+        *error = tr("Cannot save the picture \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void PlotWindow::printTo(QPrinter* printer)
+{
+    m_plot->refreshNow();
+    QCPPainter painter(printer);
+    const QRectF page = printer->pageRect(QPrinter::DevicePixel);
+    const int w = m_plot->width();
+    const int h = m_plot->height();
+    const double scale = std::min(page.width() / w, page.height() / h);
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    painter.scale(scale, scale);
+    m_plot->toPainter(&painter, w, h);
+}
+
+QString PlotWindow::askPlotFileName(bool save)
+{
+    QFileDialog dialog(this, save ? tr("Save Plot File As") : tr("Open Plot File"),
+                       QCoreApplication::applicationDirPath(), QStringLiteral("plot files (*.plt)"));
+    dialog.setObjectName(QStringLiteral("PlotFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setDefaultSuffix(QStringLiteral("plt"));
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0).trimmed();
+}
+
+void PlotWindow::showError(const QString& message)
+{
+    QMessageBox::critical(this, tr("Error"), message);
+}
+
+void PlotWindow::openClicked()
+{
+    const QString path = askPlotFileName(false);
+    QString error;
+    if (!path.isEmpty() && !loadPlotFile(path, &error) && !error.isEmpty())
+        showError(error);
+}
+
+void PlotWindow::saveClicked()
+{
+    const QString path = askPlotFileName(true);
+    QString error;
+    if (!path.isEmpty() && !savePlotFile(path, &error) && !error.isEmpty())
+        showError(error);
+}
+
+void PlotWindow::saveBmpClicked()
+{
+    QFileDialog dialog(this, tr("Save plot as a bmp format file"), QCoreApplication::applicationDirPath(),
+                       QStringLiteral("Bitmap (*.bmp);;PNG (*.png)"));
+    dialog.setObjectName(QStringLiteral("PictureFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        dialog.setDefaultSuffix(filter.contains(QLatin1String("png")) ? QStringLiteral("png") : QStringLiteral("bmp"));
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString path = dialog.selectedFiles().value(0).trimmed();
+    QString error;
+    if (!path.isEmpty() && !savePicture(path, &error))
+        showError(error);
+}
+
+void PlotWindow::printClicked()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        printTo(&printer);
+}
+
+} // namespace vd

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "PltFile.h"
+#include "WindowPlot.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QPushButton;
+
+namespace vd {
+
+class PictureButton;
+class ReadingStore;
+
+// The large plot view, created once at start-up and kept for the whole run.
+// It draws the store's readings until a plot file is loaded; then it draws the
+// loaded points, and live readings keep being appended after them.
+class PlotWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int DesignWidth = 1014;
+    static constexpr int DesignHeight = 702;
+
+    explicit PlotWindow(ReadingStore* store, QWidget* parent = nullptr);
+    ~PlotWindow() override;
+
+    void SetDisplayPlotPara(double min, double span);
+    WindowPlot* plot() const { return m_plot; }
+    bool showsLoadedData() const { return m_loaded != nullptr; }
+
+    // The toolbar's file actions without their dialogs; false with a message on failure.
+    bool loadPlotFile(const QString& path, QString* error);
+    bool savePlotFile(const QString& path, QString* error);
+    bool savePicture(const QString& path, QString* error);
+    void printTo(QPrinter* printer);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    PictureButton* addButton(int icon, bool pressed, const char* objectName);
+    void retranslate();
+    void layoutControls();
+    void showAxisMode(WindowPlot::AxisMode mode);
+    void toggleZoomBox();
+    void openClicked();
+    void saveClicked();
+    void printClicked();
+    void saveBmpClicked();
+    QString askPlotFileName(bool save);
+    void showError(const QString& message);
+    void onStoreAppended(int channel);
+    bool runWithProgress(const QString& label, PltFile::Progress* progress, const std::function<bool()>& work);
+    void setBusy(bool busy);
+
+    ReadingStore* m_store;
+    WindowPlot* m_plot = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QList<PictureButton*> m_toolbar;  // in toolbar order, twins adjacent
+    PictureButton* m_scroll = nullptr;
+    PictureButton* m_scrollOn = nullptr;
+    PictureButton* m_zoom = nullptr;
+    PictureButton* m_zoomOn = nullptr;
+    PictureButton* m_zoomIn = nullptr;
+    PictureButton* m_zoomOut = nullptr;
+    PictureButton* m_zoomBox = nullptr;
+    PictureButton* m_zoomBoxOn = nullptr;
+    PictureButton* m_zoomToFit = nullptr;
+    PictureButton* m_resume = nullptr;
+    PictureButton* m_print = nullptr;
+    PictureButton* m_saveBmp = nullptr;
+    PictureButton* m_open = nullptr;
+    PictureButton* m_save = nullptr;
+    std::unique_ptr<PltFile::Channels> m_loaded;
+    double m_liveOffset = 0.0;  // keeps live points after the loaded ones in time
+    bool m_busy = false;
+};
+
+} // namespace vd

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QTimer>
+#include <array>
+
+namespace vd {
+
+class ReadingSeries;
+class ReadingStore;
+class SeriesPlottable;
+
+// The strip chart both plots share: three channels drawn from reading series,
+// a 100 s time axis that follows the newest point while tracking, zoom by the
+// factor 2, auto scale, and resume. Redraws are coalesced on a short timer and
+// skipped while the widget is hidden.
+class ReadingPlot : public QCustomPlot
+{
+    Q_OBJECT
+public:
+    static constexpr int ChannelCount = 3;
+    static constexpr double DefaultTimeSpan = 100.0;
+    static constexpr int RefreshIntervalMs = 40;
+
+    explicit ReadingPlot(ReadingStore* store, QWidget* parent = nullptr);
+
+    // Which series each channel draws; initially the store's.
+    void setSeries(int channel, const ReadingSeries* series);
+    const ReadingSeries* series(int channel) const;
+    SeriesPlottable* channel(int channel) const { return m_channels[size_t(channel)]; }
+
+    void setValueAxis(double min, double span);
+    double valueAxisMin() const { return m_valueMin; }
+    double valueAxisSpan() const { return m_valueSpan; }
+
+    bool isTracking() const { return m_tracking; }
+    void zoomIn() { zoomBy(0.5); }
+    void zoomOut() { zoomBy(2.0); }
+    void resumeTracking();
+    void autoScale();
+    void stopTracking();
+
+    // Apply tracking and redraw now (the timer does this for live data).
+    void refreshNow();
+
+    static QColor backgroundColor() { return QColor(4, 100, 176); }
+    static QColor channelColor(int channel);
+    // Keeps a wanted axis range inside what the axes can represent.
+    static QCPRange saneRange(double lower, double upper);
+
+protected:
+    virtual void retranslate();
+    virtual void beforeRefresh() {}
+    void scheduleRefresh();
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    QCPTextElement* titleElement() const { return m_title; }
+
+private:
+    void zoomBy(double factor);
+    void applyTracking();
+    double newestTime() const;
+
+    ReadingStore* m_store;
+    std::array<SeriesPlottable*, ChannelCount> m_channels{};
+    QCPTextElement* m_title = nullptr;
+    QTimer m_refreshTimer;
+    bool m_tracking = true;
+    double m_timeSpan = DefaultTimeSpan;
+    double m_valueMin = -5.0;
+    double m_valueSpan = 40.0;
+    // Spans in force when tracking stopped; resume brings them back.
+    double m_resumeTimeSpan = DefaultTimeSpan;
+    double m_resumeValueMin = -5.0;
+    double m_resumeValueSpan = 40.0;
+};
+
+} // namespace vd

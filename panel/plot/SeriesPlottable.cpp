@@ -1,0 +1,140 @@
+#include "SeriesPlottable.h"
+
+#include "ReadingSeries.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vd {
+namespace {
+// Far outside any screen, but small enough for the raster engine to clip
+// cleanly: readings such as 1e300 must not turn into inf pixel coordinates.
+constexpr double PixelLimit = 1e6;
+
+double clampPixel(double p)
+{
+    if (std::isnan(p))
+        return 0.0;
+    return std::clamp(p, -PixelLimit, PixelLimit);
+}
+} // namespace
+
+SeriesPlottable::SeriesPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
+    : QCPAbstractPlottable(keyAxis, valueAxis)
+{
+    setSelectable(QCP::stNone);
+    setAntialiased(false);
+}
+
+double SeriesPlottable::selectTest(const QPointF&, bool, QVariant*) const
+{
+    return -1.0;
+}
+
+QCPRange SeriesPlottable::getKeyRange(bool& foundRange, QCP::SignDomain) const
+{
+    foundRange = m_series && !m_series->isEmpty();
+    if (!foundRange)
+        return QCPRange();
+    return QCPRange(m_series->firstTime(), m_series->lastTime());
+}
+
+QCPRange SeriesPlottable::getValueRange(bool& foundRange, QCP::SignDomain, const QCPRange& inKeyRange) const
+{
+    foundRange = false;
+    if (!m_series || m_series->isEmpty())
+        return QCPRange();
+    if (inKeyRange == QCPRange()) {
+        foundRange = true;
+        return QCPRange(m_series->minimum(), m_series->maximum());
+    }
+    const qint64 from = m_series->lowerBound(inKeyRange.lower);
+    const qint64 to = m_series->upperBound(inKeyRange.upper, from, m_series->size());
+    ReadingSeries::MinMax mm{};
+    foundRange = m_series->rangeMinMax(from, to, &mm);
+    return foundRange ? QCPRange(mm.min, mm.max) : QCPRange();
+}
+
+QPointF SeriesPlottable::toPixels(double t, double v) const
+{
+    return QPointF(clampPixel(mKeyAxis->coordToPixel(t)), clampPixel(mValueAxis->coordToPixel(v)));
+}
+
+QVector<QPointF> SeriesPlottable::screenPoints() const
+{
+    QVector<QPointF> points;
+    if (!m_series || m_series->isEmpty() || !mKeyAxis || !mValueAxis)
+        return points;
+    const ReadingSeries& s = *m_series;
+    const QCPRange keys = mKeyAxis->range();
+    const qint64 n = s.size();
+    // One point either side of the window so the line runs to the edges.
+    qint64 first = s.lowerBound(keys.lower);
+    if (first > 0)
+        --first;
+    qint64 last = s.upperBound(keys.upper, first, n);
+    if (last < n)
+        ++last;
+    const qint64 count = last - first;
+    if (count <= 0)
+        return points;
+
+    const int columns = std::max(1, mKeyAxis->axisRect()->width());
+    if (count <= 4 * qint64(columns)) {
+        points.reserve(int(count));
+        for (qint64 i = first; i < last; ++i)
+            points.append(toPixels(s.time(i), s.value(i)));
+        return points;
+    }
+
+    // Per pixel column the smallest and largest value, in drawing order.
+    points.reserve(2 * columns + 2);
+    points.append(toPixels(s.time(first), s.value(first)));
+    const double left = mKeyAxis->axisRect()->left();
+    const double step = keys.size() / columns;
+    const qint64 end = last - 1;
+    qint64 a = first + 1;
+    double previousY = points.last().y();
+    for (int c = 0; c < columns && a < end; ++c) {
+        const qint64 b = c == columns - 1 ? end : s.lowerBound(keys.lower + (c + 1) * step, a, end);
+        ReadingSeries::MinMax mm{};
+        if (b > a && s.rangeMinMax(a, b, &mm)) {
+            const double x = left + c + 0.5;
+            const double yMin = clampPixel(mValueAxis->coordToPixel(mm.min));
+            const double yMax = clampPixel(mValueAxis->coordToPixel(mm.max));
+            const bool maxFirst = std::fabs(previousY - yMax) < std::fabs(previousY - yMin);
+            points.append(QPointF(x, maxFirst ? yMax : yMin));
+            if (yMin != yMax)
+                points.append(QPointF(x, maxFirst ? yMin : yMax));
+            previousY = points.last().y();
+        }
+        a = std::max(a, b);
+    }
+    points.append(toPixels(s.time(end), s.value(end)));
+    return points;
+}
+
+void SeriesPlottable::draw(QCPPainter* painter)
+{
+    const QVector<QPointF> points = screenPoints();
+    if (points.isEmpty())
+        return;
+    applyDefaultAntialiasingHint(painter);
+    painter->setPen(mPen);
+    painter->setBrush(Qt::NoBrush);
+    if (points.size() == 1)
+        painter->drawPoint(points.first());
+    else
+        painter->drawPolyline(points.constData(), int(points.size()));
+}
+
+void SeriesPlottable::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const
+{
+    applyDefaultAntialiasingHint(painter);
+    QPen pen = mPen;
+    pen.setWidthF(std::max(2.0, pen.widthF()));
+    painter->setPen(pen);
+    painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+}
+
+} // namespace vd

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+namespace vd {
+
+class ReadingSeries;
+
+// Draws one ReadingSeries as a line. Whatever the length of the series, it
+// reads at most two summary values per pixel column from the series' min/max
+// pyramid, so a redraw costs O(width x log n) and the data is never copied
+// into a QCustomPlot container.
+class SeriesPlottable : public QCPAbstractPlottable
+{
+    Q_OBJECT
+public:
+    SeriesPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+    void setSeries(const ReadingSeries* series) { m_series = series; }
+    const ReadingSeries* series() const { return m_series; }
+
+    double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;
+    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange& inKeyRange = QCPRange()) const override;
+
+    // The polyline draw() would paint, in widget pixels (for tests and the bench).
+    QVector<QPointF> screenPoints() const;
+
+protected:
+    void draw(QCPPainter* painter) override;
+    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
+
+private:
+    QPointF toPixels(double t, double v) const;
+
+    const ReadingSeries* m_series = nullptr;
+};
+
+} // namespace vd
