@@ -88,6 +88,8 @@ void SwitchControls::flip(Which which)
         emit notConnected();
         return;
     }
+    if (!m_commands || !m_poller || !m_state)
+        return;
     SwitchImage* image = which == Which::Output ? m_output : m_sense;
     quint8& state = which == Which::Output ? m_state->OutputState : m_state->SenseState;
 

@@ -63,6 +63,7 @@ private slots:
     void closedPortClickChangesNothing();
     void keypadApplySendsClampedValue();
     void presetAboveMaximumShowsMaximumAndSendsNothing();
+    void inphaseShowsGivenValuesAndSendsNothing();
 };
 
 void PanelLinkTest::knobKeySendsOnceOnReleaseThenPollsVoltage()
@@ -278,6 +279,26 @@ void PanelLinkTest::presetAboveMaximumShowsMaximumAndSendsNothing()
     QCOMPARE(keypad.displayedValue(), 20.0);
     QTest::qWait(100);
     QCOMPARE(rig.sim.receivedLineTexts(), QList<QByteArray>{"VOLT?"});
+}
+
+void PanelLinkTest::inphaseShowsGivenValuesAndSendsNothing()
+{
+    PanelRig rig;
+    QVERIFY(rig.open());
+    KeypadPanel keypad(&rig.window);
+    rig.setPoints.attachKeypad(&keypad);
+    rig.setPoints.SetInphaseVoltageCurrent(45.0, 2.5);
+    QCOMPARE(rig.setPoints.knobVoltage()->position(), 30.0);
+    QCOMPARE(rig.setPoints.knobCurrent()->position(), 2.5);
+    QCOMPARE(rig.setPoints.voltageSetValue()->value(), 45.0);
+    QCOMPARE(rig.setPoints.currentSetValue()->value(), 2.5);
+    QCOMPARE(keypad.displayedValue(), 45.0);
+    keypad.findChild<QRadioButton*>(QStringLiteral("RadioButtonCustomSetValueCurrent"))->setChecked(true);
+    rig.setPoints.SetInphaseVoltageCurrent(1.0, 7.0);
+    QCOMPARE(keypad.displayedValue(), 7.0);
+    QCOMPARE(rig.setPoints.knobCurrent()->position(), 5.0);
+    QTest::qWait(100);
+    QVERIFY(rig.sim.receivedLines().isEmpty());
 }
 
 QTEST_MAIN(PanelLinkTest)
