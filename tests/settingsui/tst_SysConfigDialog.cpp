@@ -59,6 +59,7 @@ private slots:
 
     void okWritesTheSection();
     void cancelStoresNothing();
+    void okWithAnUnwritableFileReportsIt();
     void baudIsAtLeast1200_data();
     void baudIsAtLeast1200();
     void baudNotAnIntegerShowsErrorAndWritesNothing_data();
@@ -168,6 +169,25 @@ void TestSysConfigDialog::cancelStoresNothing()
     QCOMPARE(m_store->system().CommBaud, 9600);
     QCOMPARE(m_store->system().CV_MAX, 30.0);
     QVERIFY(!dialog->cvMaxChanged());
+}
+
+void TestSysConfigDialog::okWithAnUnwritableFileReportsIt()
+{
+    // The settings "folder" is a plain file, so nothing can be written there.
+    QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_store = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("blocker/syscfg.ini")));
+    auto dialog = openDialog();
+    child<QComboBox>(dialog.get(), "ComboBoxCommBaud")->setEditText(QStringLiteral("4800"));
+    ErrorBoxCatcher catcher;
+    catcher.arm();
+    clickOk(*dialog);
+    QCOMPARE(catcher.title, QStringLiteral("Error"));
+    QVERIFY2(catcher.text.contains(QStringLiteral("blocker")), qPrintable(catcher.text));
+    // The record keeps the choice: the next link set-up writes it again.
+    QCOMPARE(m_store->system().CommBaud, 4800);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
 }
 
 void TestSysConfigDialog::baudIsAtLeast1200_data()
