@@ -114,6 +114,14 @@ private:
     bool m_seen = false;
 };
 
+// For a look at the result: VOLTDECK_SCREENSHOTS=<folder> keeps pictures there.
+void saveScreenshot(QWidget* w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("VOLTDECK_SCREENSHOTS");
+    if (!folder.isEmpty())
+        w->grab().save(QDir(folder).filePath(name));
+}
+
 void rightClick(QWidget* w)
 {
     QTest::mouseClick(w, Qt::RightButton);
@@ -423,8 +431,10 @@ void TestHotKeyPanel::captions()
     // Switched while the panel exists: it follows the language change.
     switchLanguage(quint8(language));
     QTRY_COMPARE(label->text(), title);
+    saveScreenshot(&rig.panel, QStringLiteral("hotkey-panel-%1.png").arg(language));
     QStringList shown;
     DialogDriver driver([&](HotKeyDialog* dialog) {
+        saveScreenshot(dialog, QStringLiteral("hotkey-dialog-%1.png").arg(language));
         shown << dialog->windowTitle() << dialog->findChild<QLabel*>(QStringLiteral("LabelVoltage"))->text()
               << dialog->findChild<QLabel*>(QStringLiteral("LabelCurrent"))->text()
               << dialog->findChild<QPushButton*>(QStringLiteral("ButtonOk"))->text()

@@ -447,6 +447,9 @@ void TestSysConfigDialog::captions()
         QVERIFY2(w, qPrintable(objectName));
         const QString text = w->property("text").toString();
         QCOMPARE(text, language == 0 ? chinese : english);
+        const QString folder = qEnvironmentVariable("VOLTDECK_SCREENSHOTS");
+        if (!folder.isEmpty() && objectName == QLatin1String("LabelVoltage"))
+            dialog->grab().save(QDir(folder).filePath(QStringLiteral("sysconfig-%1.png").arg(language)));
         QCOMPARE(dialog->windowTitle(), language == 0 ? QStringLiteral("系统配置") : QStringLiteral("System Config"));
     }
 }
