@@ -285,7 +285,7 @@ void Knob::paintEvent(QPaintEvent*)
         p.setPen(pen);
         p.drawLine(polar(c, r * (major ? 0.58 : 0.61), a), polar(c, r * 0.66, a));
     }
-    const double labelPixels = r * 0.095;
+    const double labelPixels = r * 0.105;
     if (labelPixels >= 5.0) {
         QFont font = this->font();
         font.setPixelSize(qRound(labelPixels));
