@@ -57,8 +57,11 @@ void Poller::TimerAutoReadVCMTimer()
 
     ++m_pollTickCount;
     const bool pause = m_pollTickCount % kPauseEvery == kPauseTick;
-    m_timerAutoReadVCM.setInterval(m_state->timing(pause ? TimingEntry::PollPauseInterval
-                                                         : TimingEntry::PollTickInterval));
+    const int interval = m_state->timing(pause ? TimingEntry::PollPauseInterval
+                                               : TimingEntry::PollTickInterval);
+    // Only a changed interval restarts the countdown; otherwise the ticks keep their period.
+    if (interval != m_timerAutoReadVCM.interval())
+        m_timerAutoReadVCM.setInterval(interval);
 
     if (m_pollFocus == 1 || m_pollFocus == 2) {
         if (m_pollFocusCount > 0) {

@@ -27,6 +27,13 @@ public:
         engine.setReplyHandler(
             [this](quint8 kind, const QByteArray& line) { return state.handleReply(kind, line); });
         setup.setConfigProvider([this] { return config; });
+        clock.start();
+        QObject::connect(&engine, &LinkEngine::bytesWritten, [this](const QByteArray& bytes) {
+            written.append({clock.nsecsElapsed() / 1000, bytes});
+        });
+        QObject::connect(&engine, &LinkEngine::lineReceived, [this](const QByteArray& line) {
+            received.append({clock.nsecsElapsed() / 1000, line});
+        });
     }
 
     ~LinkRig()
@@ -63,6 +70,24 @@ public:
     }
 
     QList<QByteArray> lines() const { return sim.receivedLineTexts(); }
+
+    // Program-side record of the traffic: the simulator shares the test's thread, so its
+    // receive times carry its own scheduling delays; spacing is judged on these.
+    struct Event {
+        qint64 usecs;
+        QByteArray bytes;
+    };
+    QList<Event> written;
+    QList<Event> received;
+    QElapsedTimer clock;
+
+    QList<qint64> writtenGapsMs() const
+    {
+        QList<qint64> gaps;
+        for (int i = 1; i < written.size(); ++i)
+            gaps.append((written[i].usecs - written[i - 1].usecs) / 1000);
+        return gaps;
+    }
 
     // Waits until the simulator has logged at least n lines.
     bool waitForLines(int n, int timeoutMs = 3000)

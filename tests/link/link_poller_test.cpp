@@ -20,19 +20,14 @@ bool startPolling(LinkRig& rig)
     if (rig.state.InstrumentModel.isEmpty())
         return false;
     rig.sim.clearLog();
+    rig.written.clear();
+    rig.received.clear();
     rig.poller.setPollQueryIndex(0);
     rig.poller.start();
     rig.poller.setPollingEnabled(true);
     return true;
 }
 
-QList<qint64> gapsMs(const QList<PtySimulator::LoggedLine>& lines)
-{
-    QList<qint64> gaps;
-    for (int i = 1; i < lines.size(); ++i)
-        gaps.append((lines[i].usecs - lines[i - 1].usecs) / 1000);
-    return gaps;
-}
 } // namespace
 
 class LinkPollerTest : public QObject
@@ -78,7 +73,8 @@ void LinkPollerTest::rotationAndPauses()
         QCOMPARE(lines[i].line, expected);
     }
     // Ticks counted 5, 25, 45 (lines 5, 25, 45 counted from 1) are followed by the pause.
-    const QList<qint64> gaps = gapsMs(lines);
+    QCOMPARE(rig.written.first().bytes, kVolt + '\n');
+    const QList<qint64> gaps = rig.writtenGapsMs().mid(0, 46);
     QList<qint64> ordinary;
     for (int i = 0; i < gaps.size(); ++i) {
         const int tick = i + 1;
@@ -140,31 +136,30 @@ void LinkPollerTest::oneOutstandingQuery()
     LinkRig rig;
     QVERIFY(rig.start() && rig.open());
     rig.commands.SendPowerReadProductInfomation(400);
-    QList<qint64> replySent;
-    connect(&rig.sim, &PtySimulator::bytesSent,
-            [&replySent](const QByteArray&, qint64 usecs) { replySent.append(usecs); });
     rig.sim.setFault(fault, true);
     rig.sim.setReplyDelayMs(replyDelayMs);
     rig.sim.clearLog();
+    rig.written.clear();
+    rig.received.clear();
     rig.poller.start();
     rig.poller.setPollingEnabled(true);
     QTest::qWait(1500);
     rig.poller.stop();
 
-    // Every query after the first comes after a reply to the one before, or after the
+    // Every query after the first comes after a reply line to the one before, or after the
     // 400 ms time-out.
-    const QList<PtySimulator::LoggedLine> lines = rig.sim.receivedLines();
-    QVERIFY(lines.size() >= 3);
-    for (int i = 1; i < lines.size(); ++i) {
-        const qint64 from = lines[i - 1].usecs;
-        const qint64 to = lines[i].usecs;
-        const bool replied = std::any_of(replySent.begin(), replySent.end(),
-                                         [&](qint64 u) { return u > from && u < to; });
+    QVERIFY(rig.written.size() >= 3);
+    for (int i = 1; i < rig.written.size(); ++i) {
+        const qint64 from = rig.written[i - 1].usecs;
+        const qint64 to = rig.written[i].usecs;
+        const bool replied = std::any_of(rig.received.begin(), rig.received.end(),
+                                         [&](const LinkRig::Event& e) { return e.usecs > from && e.usecs < to; });
         QVERIFY2(replied || to - from >= 399000,
                  qPrintable(QStringLiteral("query %1 only %2 us after the previous one")
                                 .arg(i).arg(to - from)));
-        QVERIFY(!lines[i].line.contains('\r'));
     }
+    for (const QByteArray& line : rig.lines())
+        QVERIFY(!line.contains('\r'));
 }
 
 void LinkPollerTest::silentInstrumentResumesWithNextQuery()
@@ -176,6 +171,7 @@ void LinkPollerTest::silentInstrumentResumesWithNextQuery()
     QVERIFY(rig.waitIdle());
     rig.sim.setFault(SimFault::Silent, true);
     rig.sim.clearLog();
+    rig.written.clear();
     rig.poller.setPollQueryIndex(0);
     rig.poller.setPollingEnabled(true);
     QVERIFY(rig.waitForLines(3, 2000));
@@ -184,7 +180,7 @@ void LinkPollerTest::silentInstrumentResumesWithNextQuery()
     QCOMPARE(lines[0].line, kVolt);
     QCOMPARE(lines[1].line, kCurr);
     QCOMPARE(lines[2].line, kDvm);
-    for (qint64 gap : gapsMs(lines.mid(0, 3)))
+    for (qint64 gap : rig.writtenGapsMs().mid(0, 2))
         QVERIFY2(gap >= 399 && gap < 500, qPrintable(QString::number(gap)));
 }
 

@@ -148,7 +148,9 @@ void LinkSetupTest::silentInstrumentRetriesEverySecond()
     QCOMPARE(lines.size(), 4);
     for (const auto& l : lines)
         QCOMPARE(l.line, QByteArray("*IDN?"));
-    const auto gap = [&](int i) { return (lines[i + 1].usecs - lines[i].usecs) / 1000; };
+    QCOMPARE(rig.written.size(), 4);
+    const QList<qint64> gaps = rig.writtenGapsMs();
+    const auto gap = [&](int i) { return gaps.at(i); };
     QVERIFY2(gap(0) >= 399 && gap(0) < 480, qPrintable(QString::number(gap(0))));
     QVERIFY2(gap(1) >= 1340 && gap(1) < 1520, qPrintable(QString::number(gap(1))));
     QVERIFY2(gap(2) >= 399 && gap(2) < 480, qPrintable(QString::number(gap(2))));
