@@ -54,7 +54,8 @@ ReadingPlot::ReadingPlot(ReadingStore* store, QWidget* parent)
 
     for (int c = 0; c < ChannelCount; ++c) {
         auto* channel = new SeriesPlottable(xAxis, yAxis);
-        channel->setPen(QPen(channelColor(c), 1.5));
+        // Cosmetic one-pixel lines: a wider pen costs the raster engine ten times more.
+        channel->setPen(QPen(channelColor(c), 0));
         channel->setSeries(store ? &store->series(c) : nullptr);
         m_channels[size_t(c)] = channel;
     }

@@ -23,7 +23,7 @@ SeriesPlottable::SeriesPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPAbstractPlottable(keyAxis, valueAxis)
 {
     setSelectable(QCP::stNone);
-    setAntialiased(false);
+    setAntialiased(true);
 }
 
 double SeriesPlottable::selectTest(const QPointF&, bool, QVariant*) const

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 
 using namespace vd;
@@ -26,6 +27,7 @@ private slots:
     void refusedFileLeavesWindowPlotAsItWas();
     void loadedFileReplacesOnlyTheWindowsData();
     void saveUnderCommaLocaleStillWritesPoints();
+    void readingsKeepArrivingDuringLongLoadAndSave();
 
 private:
     QString writeFile(const QByteArray& bytes);
@@ -220,6 +222,37 @@ void TestPltFile::saveUnderCommaLocaleStillWritesPoints()
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("VOLTDECK-PLOT\t1\n1\t0.25\t1.5\nEND\t1\n"));
+}
+
+void TestPltFile::readingsKeepArrivingDuringLongLoadAndSave()
+{
+    ReadingStore store;
+    PlotWindow window(&store);
+    PltFile::Channels big;
+    for (int i = 0; i < 400000; ++i)
+        for (int c = 0; c < 3; ++c)
+            big[size_t(c)].append(i * 0.1, c + i * 1e-6);
+    PltFile::Snapshots snapshots;
+    for (int c = 0; c < 3; ++c)
+        snapshots[size_t(c)] = big[size_t(c)].snapshot();
+    const QString path = m_dir.filePath(QStringLiteral("big.plt"));
+    QString error;
+    QVERIFY2(PltFile::save(path, snapshots, &error), qPrintable(error));
+
+    // The file work runs beside the event loop: polling goes on and readings land.
+    QTimer poll;
+    int ticks = 0;
+    connect(&poll, &QTimer::timeout, this, [&] { store.append(0, ++ticks, 1.0); });
+    poll.start(1);
+    QVERIFY2(window.loadPlotFile(path, &error), qPrintable(error));
+    const int ticksDuringLoad = ticks;
+    QVERIFY2(window.savePlotFile(m_dir.filePath(QStringLiteral("big2.plt")), &error), qPrintable(error));
+    poll.stop();
+    QVERIFY(ticksDuringLoad > 0);
+    QVERIFY(ticks > ticksDuringLoad);
+    QCOMPARE(store.series(0).size(), ticks);
+    QCOMPARE(window.plot()->series(1)->size(), 400000);
+    QCOMPARE(window.plot()->series(0)->size(), 400000 + (ticks - ticksDuringLoad));
 }
 
 QTEST_MAIN(TestPltFile)
