@@ -8,7 +8,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,10 +23,7 @@ namespace {
 constexpr int kMaxLineBytes = 64 * 1024;          // a line longer than this is cut and handled
 constexpr int kMaxUnwrittenBytes = 1024 * 1024;   // replies nobody reads are dropped past this
 constexpr int kReadRetryMs = 50;
-constexpr int kOverlongNewlineDelayMs = 100;
 constexpr int kClientWatchMs = 20;
-
-quint32 faultBit(SimFault fault) { return 1u << static_cast<int>(fault); }
 
 void setCloseOnExec(int fd)
 {
@@ -245,14 +241,14 @@ void PtySimulator::removeLinkFile()
 void PtySimulator::setFault(SimFault fault, bool on)
 {
     if (on)
-        m_faults.fetch_or(faultBit(fault));
+        m_faults.fetch_or(SimReplyShaper::bit(fault));
     else
-        m_faults.fetch_and(~faultBit(fault));
+        m_faults.fetch_and(~SimReplyShaper::bit(fault));
 }
 
 bool PtySimulator::faultOn(SimFault fault) const
 {
-    return (m_faults.load() & faultBit(fault)) != 0;
+    return (m_faults.load() & SimReplyShaper::bit(fault)) != 0;
 }
 
 void PtySimulator::clearFaults()
@@ -262,8 +258,8 @@ void PtySimulator::clearFaults()
 
 void PtySimulator::setFaultSeed(quint64 seed)
 {
-    QMutexLocker lock(&m_randomMutex);
-    m_faultRandom.seed(seed);
+    QMutexLocker lock(&m_shaperMutex);
+    m_shaper.setSeed(seed);
 }
 
 void PtySimulator::setReplyDelayMs(int ms)
@@ -413,78 +409,15 @@ void PtySimulator::handleReceivedLine(const QByteArray& line, qint64 usecs)
         queueReply(reply, usecs);
 }
 
-QByteArray PtySimulator::garbage()
+void PtySimulator::queueReply(const QByteArray& reply, qint64 receivedUsecs)
 {
-    QMutexLocker lock(&m_randomMutex);
-    const int length = m_faultRandom.boundedInt(1, 48);
-    QByteArray bytes(length, '\0');
-    for (int i = 0; i < length; ++i)
-        bytes[i] = char(m_faultRandom.boundedInt(0, 255));
-    // Half of the garbage replies end in a line feed, half never end.
-    if (m_faultRandom.boundedInt(0, 1) == 1)
-        bytes[length - 1] = '\n';
-    else if (bytes.endsWith('\n'))
-        bytes[length - 1] = 'x';
-    return bytes;
-}
-
-void PtySimulator::queueReply(QByteArray reply, qint64 receivedUsecs)
-{
-    const quint32 faults = m_faults.load();
-    const auto on = [faults](SimFault f) { return (faults & faultBit(f)) != 0; };
-    if (on(SimFault::Silent))
-        return;
-
-    QByteArray trailer; // bytes sent well after the reply itself
-    if (on(SimFault::Garbage)) {
-        reply = garbage();
-    } else if (on(SimFault::OverlongLines)) {
-        QByteArray body = reply;
-        while (body.endsWith('\n') || body.endsWith('\r'))
-            body.chop(1);
-        static const QByteArray pad = QByteArrayLiteral("0123456789");
-        while (body.size() < OverlongLineBytes)
-            body += pad;
-        reply = body;
-        // Every second over-long reply is ended by a late line feed; the others never end.
-        if (++m_overlongCount % 2 == 0)
-            trailer = on(SimFault::CrLf) ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-    } else if (on(SimFault::CrLf) && reply.endsWith('\n') && !reply.endsWith("\r\n")) {
-        reply.insert(reply.size() - 1, '\r');
+    QList<SimReplyShaper::Block> blocks;
+    {
+        QMutexLocker lock(&m_shaperMutex);
+        blocks = m_shaper.shape(reply, m_faults.load(), m_replyDelayMs.load());
     }
-
-    qint64 due = receivedUsecs + qint64(m_replyDelayMs.load()) * 1000;
-    if (on(SimFault::SlowReplies))
-        due += qint64(SlowReplyDelayMs) * 1000;
-
-    if (on(SimFault::SplitReplies) && reply.size() >= 2) {
-        QMutexLocker lock(&m_randomMutex);
-        const int pieces = qMin(int(reply.size()), m_faultRandom.boundedInt(2, 4));
-        QList<int> cuts;
-        for (int i = 1; i < pieces; ++i) {
-            int cut;
-            do {
-                cut = m_faultRandom.boundedInt(1, reply.size() - 1);
-            } while (cuts.contains(cut));
-            cuts.append(cut);
-        }
-        std::sort(cuts.begin(), cuts.end());
-        cuts.append(reply.size());
-        int from = 0;
-        QList<Chunk> chunks;
-        for (int cut : cuts) {
-            chunks.append(Chunk{due, reply.mid(from, cut - from)});
-            due += qint64(m_faultRandom.boundedInt(3, 8)) * 1000;
-            from = cut;
-        }
-        lock.unlock();
-        for (const Chunk& c : chunks)
-            scheduleChunk(c.dueUsecs, c.bytes);
-    } else {
-        scheduleChunk(due, reply);
-    }
-    if (!trailer.isEmpty())
-        scheduleChunk(due + qint64(kOverlongNewlineDelayMs) * 1000, trailer);
+    for (const SimReplyShaper::Block& block : blocks)
+        scheduleChunk(receivedUsecs + block.delayUsecs, block.bytes);
 }
 
 void PtySimulator::scheduleChunk(qint64 dueUsecs, const QByteArray& bytes)

@@ -2,7 +2,7 @@
 
 #include "SimFault.h"
 #include "SimInstrument.h"
-#include "SimRandom.h"
+#include "SimReplyShaper.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -103,14 +103,13 @@ private:
     void closePty();
     void onReadable();
     void handleReceivedLine(const QByteArray& line, qint64 usecs);
-    void queueReply(QByteArray reply, qint64 receivedUsecs);
+    void queueReply(const QByteArray& reply, qint64 receivedUsecs);
     void scheduleChunk(qint64 dueUsecs, const QByteArray& bytes);
     void sendDueChunks();
     void writeBytes(const QByteArray& bytes);
     void flushUnwritten();
     bool clientHasPortOpen() const;
     void watchClient();
-    QByteArray garbage();
     bool pointLink(const QString& linkPath, const QString& target) const;
     void removeLinkFile();
 
@@ -137,9 +136,8 @@ private:
 
     std::atomic<quint32> m_faults{0};
     std::atomic<int> m_replyDelayMs{0};
-    SimRandom m_faultRandom{0xfa17};
-    QMutex m_randomMutex;
-    int m_overlongCount = 0;
+    SimReplyShaper m_shaper;
+    QMutex m_shaperMutex;
 
     QElapsedTimer m_clock;
     bool m_clockStarted = false;
