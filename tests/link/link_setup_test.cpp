@@ -1,9 +1,7 @@
 #include "LinkRig.h"
+#include "Translations.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QSignalSpy>
-#include <QTranslator>
 #include <QtTest>
 
 using namespace vd;
@@ -54,14 +52,11 @@ private slots:
     void openFailureIsReportedOnce_data();
     void openFailureIsReportedOnce();
     void lostPortRetriesQuietlyUntilBack();
-
-private:
-    QTranslator m_chinese;
 };
 
 void LinkSetupTest::cleanup()
 {
-    QCoreApplication::removeTranslator(&m_chinese);
+    Translations::apply(1);
 }
 
 void LinkSetupTest::handshake_data()
@@ -175,14 +170,7 @@ void LinkSetupTest::openFailureIsReportedOnce()
 {
     QFETCH(bool, chinese);
     QFETCH(QString, wording);
-    if (chinese) {
-        // The module's catalogue as compiled into the i18n resources.
-        const QString qm = QFile::exists(QStringLiteral(":/i18n/voltdeck_link_zh_CN.qm"))
-            ? QStringLiteral(":/i18n/voltdeck_link_zh_CN.qm")
-            : QStringLiteral(":/i18n/qm/voltdeck_link_zh_CN.qm");
-        QVERIFY(m_chinese.load(qm));
-        QVERIFY(QCoreApplication::installTranslator(&m_chinese));
-    }
+    Translations::apply(chinese ? 0 : 1);
     LinkRig rig;
     QVERIFY(rig.start());
     const QString missing = rig.dir.filePath(QStringLiteral("ttyMissing"));
