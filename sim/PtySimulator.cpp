@@ -66,12 +66,23 @@ bool PtySimulator::inOwnThread() const
     return QThread::currentThread() == thread();
 }
 
+bool PtySimulator::callInOwnThread(const std::function<void()>& call)
+{
+    // Blocking on a thread that runs no event loop would never return.
+    if (!thread() || !thread()->isRunning()) {
+        qWarning("PtySimulator: its thread is not running; call ignored");
+        return false;
+    }
+    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+    return true;
+}
+
 bool PtySimulator::start(QString* error)
 {
     if (!inOwnThread()) {
         bool ok = false;
-        QMetaObject::invokeMethod(this, [this, error, &ok] { ok = start(error); },
-                                  Qt::BlockingQueuedConnection);
+        if (!callInOwnThread([this, error, &ok] { ok = start(error); }) && error)
+            *error = QStringLiteral("the simulator's thread is not running");
         return ok;
     }
     if (m_master >= 0)
@@ -86,7 +97,7 @@ bool PtySimulator::start(QString* error)
 void PtySimulator::stop()
 {
     if (!inOwnThread()) {
-        QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::BlockingQueuedConnection);
+        callInOwnThread([this] { stop(); });
         return;
     }
     closePty();
@@ -275,7 +286,7 @@ int PtySimulator::replyDelayMs() const
 void PtySimulator::hangUp()
 {
     if (!inOwnThread()) {
-        QMetaObject::invokeMethod(this, [this] { hangUp(); }, Qt::BlockingQueuedConnection);
+        callInOwnThread([this] { hangUp(); });
         return;
     }
     if (m_master < 0)
@@ -289,8 +300,8 @@ bool PtySimulator::restart(QString* error)
 {
     if (!inOwnThread()) {
         bool ok = false;
-        QMetaObject::invokeMethod(this, [this, error, &ok] { ok = restart(error); },
-                                  Qt::BlockingQueuedConnection);
+        if (!callInOwnThread([this, error, &ok] { ok = restart(error); }) && error)
+            *error = QStringLiteral("the simulator's thread is not running");
         return ok;
     }
     closePty();
@@ -309,7 +320,7 @@ bool PtySimulator::restart(QString* error)
 void PtySimulator::discardUnreadReplies()
 {
     if (!inOwnThread()) {
-        QMetaObject::invokeMethod(this, [this] { discardUnreadReplies(); }, Qt::BlockingQueuedConnection);
+        callInOwnThread([this] { discardUnreadReplies(); });
         return;
     }
     m_outQueue.clear();

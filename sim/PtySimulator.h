@@ -99,6 +99,7 @@ private:
     };
 
     bool inOwnThread() const;
+    bool callInOwnThread(const std::function<void()>& call);
     bool openPty(QString* error);
     void closePty();
     void onReadable();

@@ -392,6 +392,10 @@ void TestPtySimulator::worksInAnotherThread()
     auto* sim = new PtySimulator(QStringLiteral("K3521"), true);
     sim->moveToThread(&thread);
     connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
+    QString error;
+    QTest::ignoreMessage(QtWarningMsg, "PtySimulator: its thread is not running; call ignored");
+    QVERIFY(!sim->start(&error)); // refused instead of blocking for ever
+    QVERIFY(!error.isEmpty());
     thread.start();
     const auto stopThread = qScopeGuard([&thread] {
         thread.quit();
