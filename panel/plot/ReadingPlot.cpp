@@ -116,9 +116,8 @@ void ReadingPlot::setValueAxis(double min, double span)
     const QCPRange r = saneRange(min, min + span);
     m_valueMin = r.lower;
     m_valueSpan = r.size();
-    m_resumeValueMin = m_valueMin;
-    m_resumeValueSpan = m_valueSpan;
     yAxis->setRange(r);
+    applyTracking();
     scheduleRefresh();
 }
 
@@ -128,15 +127,12 @@ void ReadingPlot::stopTracking()
         return;
     m_tracking = false;
     m_resumeTimeSpan = xAxis->range().size();
-    m_resumeValueMin = yAxis->range().lower;
-    m_resumeValueSpan = yAxis->range().size();
 }
 
 void ReadingPlot::resumeTracking()
 {
     if (!m_tracking) {
         m_timeSpan = m_resumeTimeSpan;
-        yAxis->setRange(saneRange(m_resumeValueMin, m_resumeValueMin + m_resumeValueSpan));
         m_tracking = true;
     }
     refreshNow();
@@ -202,7 +198,24 @@ void ReadingPlot::applyTracking()
         return;
     const double newest = newestTime();
     const double upper = std::isfinite(newest) ? std::max(m_timeSpan, newest) : m_timeSpan;
-    xAxis->setRange(saneRange(upper - m_timeSpan, upper));
+    const QCPRange time = saneRange(upper - m_timeSpan, upper);
+    xAxis->setRange(time);
+
+    // The value axis keeps its set range and widens to take in what is in view.
+    double lo = m_valueMin;
+    double hi = m_valueMin + m_valueSpan;
+    for (const SeriesPlottable* channel : m_channels) {
+        const ReadingSeries* s = channel->series();
+        if (!s || s->isEmpty())
+            continue;
+        const qint64 from = s->lowerBound(time.lower);
+        ReadingSeries::MinMax mm{};
+        if (s->rangeMinMax(from, s->upperBound(time.upper, from, s->size()), &mm)) {
+            lo = std::min(lo, mm.min);
+            hi = std::max(hi, mm.max);
+        }
+    }
+    yAxis->setRange(saneRange(lo, hi));
 }
 
 void ReadingPlot::scheduleRefresh()

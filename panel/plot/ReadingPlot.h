@@ -72,10 +72,9 @@ private:
     double m_timeSpan = DefaultTimeSpan;
     double m_valueMin = -5.0;
     double m_valueSpan = 40.0;
-    // Spans in force when tracking stopped; resume brings them back.
+    // Time span in force when tracking stopped; resume brings it back. While
+    // tracking, the value axis is m_valueMin/m_valueSpan widened to the data in view.
     double m_resumeTimeSpan = DefaultTimeSpan;
-    double m_resumeValueMin = -5.0;
-    double m_resumeValueSpan = 40.0;
 };
 
 } // namespace vd

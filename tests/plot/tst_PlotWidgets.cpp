@@ -18,6 +18,7 @@
 #include <QTranslator>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using namespace vd;
 
@@ -25,23 +26,20 @@ namespace {
 // Translations::apply(0) looks for catalogues directly under :/i18n, while the
 // resource build places them under :/i18n/qm; until the loader finds them,
 // add ours from there so the captions can be checked.
-QTranslator* g_fallback = nullptr;
+std::unique_ptr<QTranslator> g_fallback;
 
 void applyLanguage(int language)
 {
     if (g_fallback) {
-        QCoreApplication::removeTranslator(g_fallback);
-        delete g_fallback;
-        g_fallback = nullptr;
+        QCoreApplication::removeTranslator(g_fallback.get());
+        g_fallback.reset();
     }
     Translations::apply(quint8(language));
     if (language == 0 && QCoreApplication::translate("vd::PlotWindow", "Plot") == QLatin1String("Plot")) {
-        g_fallback = new QTranslator;
-        if (!g_fallback->load(QStringLiteral(":/i18n/qm/voltdeck_plot_zh_CN.qm"))
-            || !QCoreApplication::installTranslator(g_fallback)) {
-            delete g_fallback;
-            g_fallback = nullptr;
-        }
+        auto fallback = std::make_unique<QTranslator>();
+        if (fallback->load(QStringLiteral(":/i18n/qm/voltdeck_plot_zh_CN.qm"))
+            && QCoreApplication::installTranslator(fallback.get()))
+            g_fallback = std::move(fallback);
     }
 }
 } // namespace
@@ -55,6 +53,7 @@ private slots:
     void bothPlotsDrawEachValidReadingOnce();
     void valueAxisFollowsTheLimits();
     void timeAxisTracksTheNewestPoint();
+    void valueAxisWidensToTheReadingsInView();
     void menuActions_data();
     void menuActions();
     void zoomThenResumeRestoresTheSpans();
@@ -83,6 +82,9 @@ private:
         return m_live->findChild<QAction*>(QString::fromLatin1(name));
     }
 
+    std::unique_ptr<ReadingStore> m_storeOwner;
+    std::unique_ptr<LivePlot> m_liveOwner;
+    std::unique_ptr<PlotWindow> m_windowOwner;
     ReadingStore* m_store = nullptr;
     LivePlot* m_live = nullptr;
     PlotWindow* m_window = nullptr;
@@ -91,17 +93,20 @@ private:
 void TestPlotWidgets::init()
 {
     applyLanguage(1);
-    m_store = new ReadingStore(this);
-    m_live = new LivePlot(m_store);
+    m_storeOwner = std::make_unique<ReadingStore>();
+    m_store = m_storeOwner.get();
+    m_liveOwner = std::make_unique<LivePlot>(m_store);
+    m_live = m_liveOwner.get();
     m_live->resize(660, 300);
-    m_window = new PlotWindow(m_store);
+    m_windowOwner = std::make_unique<PlotWindow>(m_store);
+    m_window = m_windowOwner.get();
 }
 
 void TestPlotWidgets::cleanup()
 {
-    delete m_window;
-    delete m_live;
-    delete m_store;
+    m_windowOwner.reset();
+    m_liveOwner.reset();
+    m_storeOwner.reset();
     applyLanguage(1);
 }
 
@@ -148,6 +153,23 @@ void TestPlotWidgets::timeAxisTracksTheNewestPoint()
     QVERIFY(m_live->isTracking());
     QCOMPARE(m_live->xAxis->range().upper, 250.0);
     QCOMPARE(m_live->xAxis->range().size(), 100.0);
+}
+
+void TestPlotWidgets::valueAxisWidensToTheReadingsInView()
+{
+    m_live->setValueAxis(-5, 70);
+    m_store->append(0, 10, 200.0);
+    m_store->append(1, 10, -1e300);
+    m_live->refreshNow();
+    QCOMPARE(m_live->yAxis->range().upper, 200.0);
+    QVERIFY(QCPRange::validRange(m_live->yAxis->range()));
+    QVERIFY(m_live->yAxis->range().lower < -1e200);
+    // Once those readings scroll out of view the set range is back.
+    for (int t = 11; t <= 150; ++t)
+        m_store->append(0, t, 1.0);
+    m_live->refreshNow();
+    QCOMPARE(m_live->yAxis->range().lower, -5.0);
+    QCOMPARE(m_live->yAxis->range().upper, 65.0);
 }
 
 void TestPlotWidgets::menuActions_data()
