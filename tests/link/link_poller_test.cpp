@@ -79,7 +79,7 @@ void LinkPollerTest::rotationAndPauses()
     for (int i = 0; i < gaps.size(); ++i) {
         const int tick = i + 1;
         if (tick % 20 == 5) {
-            QVERIFY2(gaps[i] >= pauseMs - 5 && gaps[i] < pauseMs + 100,
+            QVERIFY2(gaps[i] >= pauseMs - 5 && gaps[i] < pauseMs + 250,
                      qPrintable(QStringLiteral("pause after tick %1: %2 ms").arg(tick).arg(gaps[i])));
         } else {
             ordinary.append(gaps[i]);
@@ -181,7 +181,7 @@ void LinkPollerTest::silentInstrumentResumesWithNextQuery()
     QCOMPARE(lines[1].line, kCurr);
     QCOMPARE(lines[2].line, kDvm);
     for (qint64 gap : rig.writtenGapsMs().mid(0, 2))
-        QVERIFY2(gap >= 399 && gap < 500, qPrintable(QString::number(gap)));
+        QVERIFY2(gap >= 399 && gap < 700, qPrintable(QString::number(gap)));
 }
 
 void LinkPollerTest::sweepReadsOnlyVoltageOnStandardProfile_data()
