@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <memory>
@@ -36,6 +37,9 @@ void Translations::apply(quint8 language)
             installed().push_back(std::move(qt));
     }
     g_current = wanted;
+    // The toolkit posts LanguageChange to every window; deliver them now so a
+    // language switch is complete when this returns (no mixed captions).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
 
 quint8 Translations::current()

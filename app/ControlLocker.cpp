@@ -1,0 +1,49 @@
+#include "ControlLocker.h"
+
+#include <QWidget>
+
+namespace vd {
+namespace {
+QWidget* findOwnControl(QWidget* window, const QString& name)
+{
+    const auto candidates = window->findChildren<QWidget*>(name);
+    for (QWidget* w : candidates) {
+        if (w->window() == window)
+            return w;
+    }
+    return nullptr;
+}
+
+void LockControl(QWidget* control, bool enabled, const QStringList& exceptions)
+{
+    if (control && !exceptions.contains(control->objectName()))
+        control->setEnabled(enabled);
+}
+} // namespace
+
+const QStringList& LockableControls()
+{
+    static const QStringList names = {
+        QStringLiteral("iPlotPower"), QStringLiteral("iKnobVoltage"), QStringLiteral("iKnobCurrent"),
+        QStringLiteral("ImageButtonSystemConfig"), QStringLiteral("ImageButtonSystemSave"),
+        QStringLiteral("ImageButtonSystemOpen"), QStringLiteral("ImageOutputState"),
+        QStringLiteral("ImageSenseState"), QStringLiteral("PanelHotKeyMain"),
+        QStringLiteral("PanelVoltageSweepMain"), QStringLiteral("PanelCustomSetValueMain"),
+        QStringLiteral("PanelProgramRunMain"), QStringLiteral("PanelProgramSetMain"),
+        QStringLiteral("PanelProgramRunOption"), QStringLiteral("PanelTestSetMain"),
+        QStringLiteral("PanelTestRunMain"),
+    };
+    return names;
+}
+
+void LockFormControls(QWidget* window, bool enabled, const QStringList& exceptions)
+{
+    for (const QString& name : LockableControls())
+        LockControl(findOwnControl(window, name), enabled, exceptions);
+    for (const QString& name : exceptions) {
+        if (QWidget* w = findOwnControl(window, name))
+            w->setEnabled(true);
+    }
+}
+
+} // namespace vd

@@ -1,0 +1,436 @@
+#include "MainWindow.h"
+
+#include "ControlLocker.h"
+#include "HotKeyPanel.h"
+#include "InstrumentState.h"
+#include "KeypadPanel.h"
+#include "LanguageController.h"
+#include "Led.h"
+#include "LinkEngine.h"
+#include "LinkSetup.h"
+#include "LivePlot.h"
+#include "MainBackground.h"
+#include "PageSwitcher.h"
+#include "PlotWindow.h"
+#include "Poller.h"
+#include "PowerCommands.h"
+#include "ProportionalLayout.h"
+#include "ReadingStore.h"
+#include "Readouts.h"
+#include "SetPointControls.h"
+#include "SettingsStore.h"
+#include "StatusBar.h"
+#include "SweepInputsPanel.h"
+#include "SwitchControls.h"
+#include "SysConfigDialog.h"
+#include "TitleButton.h"
+#include "VoltdeckApplication.h"
+#include "Waits.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QUrl>
+#include <algorithm>
+
+namespace vd {
+
+MainWindow::MainWindow(SettingsStore* settings, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_language(new LanguageController(this))
+    , m_engine(new LinkEngine(this))
+    , m_instrument(new InstrumentState(this))
+    , m_commands(new PowerCommands(m_engine, this))
+    , m_poller(new Poller(m_engine, m_commands, m_instrument, this))
+    , m_linkSetup(new LinkSetup(m_engine, m_commands, m_instrument, m_poller, this))
+    , m_readings(new ReadingStore(this))
+{
+    m_plotClock.start();
+    setupUi();
+    placeControls();
+    connectSignals();
+    FormCreate();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setupUi()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setMinimumSize(790, 560);
+    m_background = new MainBackground(this);
+    m_pages = new PageSwitcher(this);
+    m_statusBar = new StatusBar(this);
+
+    m_buttonConfig = new TitleButton(TitleButton::Glyph::Config, this);
+    m_buttonConfig->setObjectName(QStringLiteral("ImageButtonSystemConfig"));
+    m_buttonSave = new TitleButton(TitleButton::Glyph::Save, this);
+    m_buttonSave->setObjectName(QStringLiteral("ImageButtonSystemSave"));
+    m_buttonOpen = new TitleButton(TitleButton::Glyph::Open, this);
+    m_buttonOpen->setObjectName(QStringLiteral("ImageButtonSystemOpen"));
+    m_buttonHelp = new TitleButton(TitleButton::Glyph::Help, this);
+    m_buttonHelp->setObjectName(QStringLiteral("ImageButtonSystemHelp"));
+
+    m_ledRx = new Led(QColor(80, 230, 110), this);
+    m_ledRx->setObjectName(QStringLiteral("iLedRX"));
+    m_ledTx = new Led(QColor(255, 176, 60), this);
+    m_ledTx->setObjectName(QStringLiteral("iLedTX"));
+    m_labelRx = new QLabel(QStringLiteral("RX"), this);
+    m_labelRx->setObjectName(QStringLiteral("LabelRX"));
+    m_labelTx = new QLabel(QStringLiteral("TX"), this);
+    m_labelTx->setObjectName(QStringLiteral("LabelTX"));
+    for (QLabel* l : {m_labelRx, m_labelTx})
+        l->setStyleSheet(QStringLiteral("color: #c9d6e2;"));
+
+    m_livePlot = new LivePlot(m_readings, this);
+    m_readouts = new Readouts(this);
+    m_keypad = new KeypadPanel(this);
+    m_setPoints = new SetPointControls(this, m_commands, m_poller);
+    m_setPoints->attachKeypad(m_keypad);
+    m_switches = new SwitchControls(this, m_engine, m_commands, m_poller, m_instrument);
+    m_hotKeys = new HotKeyPanel(*m_settings, *m_setPoints, *m_engine, *m_poller, *m_commands, *m_instrument, this);
+    m_sweep = new SweepInputsPanel(this);
+
+    // Pages of the list-program and auto-test editors; their contents are
+    // separate components placed inside these panels.
+    auto makePagePanel = [this](const char* name, QWidget* parent) {
+        auto* panel = new QWidget(parent);
+        panel->setObjectName(QLatin1String(name));
+        return panel;
+    };
+    QWidget* programSet = makePagePanel("PanelProgramSetMain", this);
+    QWidget* programRun = makePagePanel("PanelProgramRunMain", this);
+    makePagePanel("PanelProgramRunOption", programRun);
+    QWidget* testSet = makePagePanel("PanelTestSetMain", this);
+    QWidget* testRun = makePagePanel("PanelTestRunMain", this);
+
+    m_pages->addPagePanel(0, m_hotKeys);
+    m_pages->addPagePanel(0, m_sweep);
+    m_pages->addPagePanel(0, m_keypad);
+    m_pages->addPagePanel(1, programSet);
+    m_pages->addPagePanel(1, programRun);
+    m_pages->addPagePanel(2, testSet);
+    m_pages->addPagePanel(2, testRun);
+
+    // The plot window lives for the whole run and receives every reading while hidden.
+    m_plotWindow = new PlotWindow(m_readings, this);
+}
+
+void MainWindow::connectSignals()
+{
+    connect(m_buttonConfig, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemConfigClick);
+    connect(m_buttonSave, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemSaveClick);
+    connect(m_buttonOpen, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemOpenClick);
+    connect(m_buttonHelp, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemHelpClick);
+
+    m_engine->setReplyHandler([this](quint8 kind, const QByteArray& line) { return m_instrument->handleReply(kind, line); });
+    connect(m_engine, &LinkEngine::linkOkChanged, m_statusBar, &StatusBar::SetStatusBarComm);
+    connect(m_engine, &LinkEngine::ledsChanged, this, [this](bool tx, bool rx) {
+        m_ledTx->setOn(tx);
+        m_ledRx->setOn(rx);
+    });
+
+    m_linkSetup->setConfigProvider([this] {
+        const SystemParaStru& s = m_settings->system();
+        LinkConfig config;
+        config.port = LinkPortSettings{s.CommPort, s.CommBaud, s.CommParity};
+        config.CV_MAX = s.CV_MAX;
+        return config;
+    });
+    connect(m_linkSetup, &LinkSetup::setupBegan, this, [this] { m_statusBar->setSystemNormal(false); });
+    connect(m_linkSetup, &LinkSetup::portOpened, this, [this] {
+        // Until the instrument is identified only the settings buttons, the
+        // plot and the two editors stay usable.
+        LockFormControls(this, false,
+                         {QStringLiteral("ImageButtonSystemConfig"), QStringLiteral("PanelTestSetMain"),
+                          QStringLiteral("PanelProgramSetMain"), QStringLiteral("iPlotPower"),
+                          QStringLiteral("ImageButtonSystemOpen"), QStringLiteral("ImageButtonSystemSave")});
+    });
+    connect(m_linkSetup, &LinkSetup::modelTextChanged, this,
+            [this] { m_statusBar->SetStatusBarModel(!m_instrument->InstrumentModel.isEmpty()); });
+    connect(m_linkSetup, &LinkSetup::maximaRead, this, [this] { m_settings->WriteSystemPara(); });
+    connect(m_linkSetup, &LinkSetup::statesRead, m_switches, &SwitchControls::showStates);
+    connect(m_linkSetup, &LinkSetup::setupCompleted, this, [this] { m_statusBar->setSystemNormal(true); });
+    connect(m_linkSetup, &LinkSetup::openFailed, this, &MainWindow::showError);
+
+    connect(m_instrument, &InstrumentState::identified, this, [this] {
+        m_settings->system().ModelVoltageLimit = m_instrument->ModelVoltageLimit;
+        m_settings->system().ModelCurrentLimit = m_instrument->ModelCurrentLimit;
+        LockFormControls(this, true);
+    });
+    connect(m_instrument, &InstrumentState::cvMaxReceived, this, &MainWindow::onCvMaxReceived);
+    connect(m_instrument, &InstrumentState::ccMaxReceived, this, &MainWindow::onCcMaxReceived);
+    connect(m_instrument, &InstrumentState::presetVoltageReceived, m_setPoints, &SetPointControls::setVoltageSetPoint);
+    connect(m_instrument, &InstrumentState::presetCurrentReceived, m_setPoints, &SetPointControls::setCurrentSetPoint);
+    connect(m_instrument, &InstrumentState::measured, this, &MainWindow::onMeasured);
+
+    connect(m_switches, &SwitchControls::notConnected, m_statusBar, &StatusBar::showNotConnected);
+    connect(m_hotKeys, &HotKeyPanel::notConnected, m_statusBar, &StatusBar::showNotConnected);
+    connect(m_livePlot, &LivePlot::displayPlotRequested, this, &MainWindow::showPlotWindow);
+}
+
+void MainWindow::FormCreate()
+{
+    m_statusBar->setSystemNormal(false);
+    try {
+        m_settings->ReadSysDecimalPara();
+        m_keypad->retranslate();  // the decimal-point key shows the locale's separator
+        m_language->setUiLanguage(m_settings->GetSysLanguage());
+        ChangeLanguage(m_language->UiLanguage());
+    } catch (...) {
+        // A broken locale or settings file leaves the captions as they are.
+    }
+    m_settings->ReadSystemPara();
+    SetKnobVoltagePara();
+    SetKnobCurrentPara();
+    m_settings->ReadHotKeyPara();
+    m_hotKeys->SetHotKeyPara();
+    m_settings->ReadVoltageSweepPara();
+    const SystemParaStru& s = m_settings->system();
+    m_sweep->setValues(s.VoltSweepStart, s.VoltSweepStop, s.VoltSweepStep, s.VoltSweepDelay);
+    m_pages->SetPageControlShow(0);
+    if (m_settings->usingFallbackFolder())
+        m_statusBar->setSettingsFolderNote(QFileInfo(m_settings->SettingsFilePath()).absolutePath());
+    m_linkSetup->schedule(100);
+    SetListTestVoltageCurrentMAXPara();
+}
+
+void MainWindow::showStartUp()
+{
+    resize(1014, 704);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        if (g.width() <= 1024 || g.height() <= 768)
+            move(0, 0);
+        else
+            move((g.width() - width()) / 2, (g.height() - height()) / 2);
+    }
+    showMaximized();
+}
+
+void MainWindow::ChangeLanguage(quint8 language)
+{
+    m_language->ChangeLanguage(language, this, [this] { retranslate(); });
+}
+
+void MainWindow::retranslate()
+{
+    const QString title = tr("Power Monitor Software");
+    QGuiApplication::setApplicationDisplayName(QString());
+    setWindowTitle(title);
+    m_buttonConfig->setText(tr("System Config"));
+    m_buttonSave->setText(tr("Save Config"));
+    m_buttonOpen->setText(tr("Open Config"));
+    m_buttonHelp->setText(tr("Help"));
+    m_pages->retranslate();
+    m_statusBar->retranslate();
+    m_setPoints->retranslate();
+    m_readouts->retranslate();
+    m_switches->retranslate();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    // Captions are applied by ChangeLanguage as one pass; LanguageChange
+    // events from the translator swap need nothing more here.
+    QWidget::changeEvent(event);
+}
+
+void MainWindow::SetKnobVoltagePara()
+{
+    const SystemParaStru& s = m_settings->system();
+    m_setPoints->SetKnobVoltagePara(s);
+    m_sweep->setVoltageBound(s.CV_MAX);
+    m_livePlot->setValueAxis(-5.0, std::max(s.CV_MAX, s.CC_MAX) + 10.0);
+}
+
+void MainWindow::SetKnobCurrentPara()
+{
+    const SystemParaStru& s = m_settings->system();
+    m_setPoints->SetKnobCurrentPara(s);
+    m_livePlot->setValueAxis(-5.0, std::max(s.CV_MAX, s.CC_MAX) + 10.0);
+}
+
+void MainWindow::SetDisplayPlotPara()
+{
+    m_plotWindow->SetDisplayPlotPara(m_livePlot->valueAxisMin(), m_livePlot->valueAxisSpan());
+}
+
+void MainWindow::SetListTestVoltageCurrentMAXPara()
+{
+    // The list-program and auto-test inputs may not all exist; those that do
+    // are bounded by the maxima, clamping larger values.
+    const SystemParaStru& s = m_settings->system();
+    auto bound = [this](const char* name, double max) {
+        if (auto* input = findChild<QDoubleSpinBox*>(QLatin1String(name)))
+            input->setMaximum(max);
+    };
+    for (const char* name : {"iAnalogProgramSetVFrom", "iAnalogProgramSetVTo", "iAnalogTestSetVFrom", "iAnalogTestSetVTo"})
+        bound(name, s.CV_MAX);
+    for (const char* name : {"iAnalogProgramSetCFrom", "iAnalogProgramSetCTo", "iAnalogTestSetCFrom", "iAnalogTestSetCTo"})
+        bound(name, s.CC_MAX);
+    const auto* type = findChild<QComboBox*>(QStringLiteral("bsComboBoxTestStepType"));
+    const double limitMax = (!type || type->currentIndex() <= 0) ? s.CV_MAX : s.CC_MAX;
+    for (const char* name : {"iAnalogTestMAXFrom", "iAnalogTestMAXTo", "iAnalogTestMINFrom", "iAnalogTestMINTo"})
+        bound(name, limitMax);
+}
+
+void MainWindow::onCvMaxReceived(double value)
+{
+    m_settings->system().CV_MAX = value;
+    SetKnobVoltagePara();
+    SetDisplayPlotPara();
+    SetListTestVoltageCurrentMAXPara();
+}
+
+void MainWindow::onCcMaxReceived(double value)
+{
+    m_settings->system().CC_MAX = value;
+    SetKnobCurrentPara();
+    SetDisplayPlotPara();
+    SetListTestVoltageCurrentMAXPara();
+}
+
+void MainWindow::onMeasured(int channel, double value)
+{
+    m_readouts->showMeasured(channel, value);
+    m_readings->append(channel, m_plotClock.nsecsElapsed() / 1e9, value);
+}
+
+void MainWindow::showPlotWindow()
+{
+    m_plotWindow->exec();
+}
+
+void MainWindow::showError(const QString& message)
+{
+    VoltdeckApplication::MyErrorProc(message);
+}
+
+void MainWindow::ImageButtonSystemConfigClick()
+{
+    SysConfigDialog dialog(*m_settings, this);
+    dialog.setWindowTitle(tr("System Config"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_language->setUiLanguage(m_settings->GetSysLanguage());
+    ChangeLanguage(m_language->UiLanguage());
+    SetKnobVoltagePara();
+    SetKnobCurrentPara();
+    SetDisplayPlotPara();
+    SetListTestVoltageCurrentMAXPara();
+    m_linkSetup->setCvMaxChanged(dialog.cvMaxChanged());
+    m_linkSetup->schedule(1000);
+}
+
+bool MainWindow::writeEditorState()
+{
+    return m_settings->WriteVoltageSweepPara(m_sweep->start(), m_sweep->stop(), m_sweep->step(), m_sweep->delay());
+}
+
+bool MainWindow::saveSnapshotTo(const QString& path)
+{
+    QString error;
+    if (!writeEditorState() || !m_settings->WriteSysDecimalPara()) {
+        showError(m_settings->lastError());
+        return false;
+    }
+    if (!m_settings->saveSnapshot(path, &error)) {
+        showError(error);
+        return false;
+    }
+    return true;
+}
+
+bool MainWindow::openSnapshotFrom(const QString& path)
+{
+    QString error;
+    if (!m_settings->openSnapshot(path, &error)) {
+        showError(error);
+        return false;
+    }
+    m_settings->ReadSystemPara();
+    m_settings->ReadHotKeyPara();
+    m_hotKeys->SetHotKeyPara();
+    m_settings->ReadVoltageSweepPara();
+    const SystemParaStru& s = m_settings->system();
+    m_sweep->setValues(s.VoltSweepStart, s.VoltSweepStop, s.VoltSweepStep, s.VoltSweepDelay);
+    SetKnobVoltagePara();
+    SetKnobCurrentPara();
+    SetListTestVoltageCurrentMAXPara();
+    return true;
+}
+
+void MainWindow::ImageButtonSystemSaveClick()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save System Config As"),
+                                                      QCoreApplication::applicationDirPath(),
+                                                      QStringLiteral("Param files (*.Par)"));
+    if (!path.isEmpty())
+        saveSnapshotTo(path);
+}
+
+void MainWindow::ImageButtonSystemOpenClick()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open System Config File"),
+                                                      QCoreApplication::applicationDirPath(),
+                                                      QStringLiteral("Param files (*.Par)"));
+    if (!path.isEmpty())
+        openSnapshotFrom(path);
+}
+
+void MainWindow::ImageButtonSystemHelpClick()
+{
+    const QString lang = m_language->UiLanguage() == 0 ? QStringLiteral("zh_CN") : QStringLiteral("en");
+    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + lang + QStringLiteral("/index.html");
+    if (!QFileInfo::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        showError(tr("The help file %1 could not be opened.").arg(page));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    FormCloseQuery();
+    QWidget::closeEvent(event);
+}
+
+void MainWindow::FormCloseQuery()
+{
+    if (m_closeHandled)
+        return;
+    m_closeHandled = true;
+    AppClosing::set(true);
+    if (m_livePlot->isEnabled())
+        m_livePlot->setFocus();
+    // Dialogs and message boxes still open (a signal can end the program at
+    // any moment) end with the window, so their waits return.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    try {
+        // A failed write skips the remaining ones; the window closes anyway.
+        if (writeEditorState())
+            m_settings->WriteSysDecimalPara();
+    } catch (...) {
+        // Saving at close must never keep the window open.
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_background->setGeometry(0, 0, width(), height() + 1);
+    placeDependentLabels();
+}
+
+} // namespace vd

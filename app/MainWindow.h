@@ -1,0 +1,124 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QWidget>
+
+class QLabel;
+
+namespace vd {
+
+class HotKeyPanel;
+class InstrumentState;
+class KeypadPanel;
+class LanguageController;
+class Led;
+class LinkEngine;
+class LinkSetup;
+class LivePlot;
+class MainBackground;
+class PageSwitcher;
+class TitleButton;
+class PlotWindow;
+class Poller;
+class PowerCommands;
+class ProportionalLayout;
+class ReadingStore;
+class Readouts;
+class SetPointControls;
+class SettingsStore;
+class StatusBar;
+class SweepInputsPanel;
+class SwitchControls;
+struct SystemParaStru;
+
+// The main window is a shell: it builds the components, places them, wires
+// their signals and runs the start-up and close sequences. State lives in
+// the components.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(SettingsStore* settings, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void showStartUp();    // placement on the screen, then maximised
+
+    // Components, for tests and the few cross-component calls.
+    LinkEngine* engine() const { return m_engine; }
+    InstrumentState* instrument() const { return m_instrument; }
+    PowerCommands* commands() const { return m_commands; }
+    Poller* poller() const { return m_poller; }
+    LinkSetup* linkSetup() const { return m_linkSetup; }
+    PageSwitcher* pages() const { return m_pages; }
+    StatusBar* statusBar() const { return m_statusBar; }
+    LanguageController* language() const { return m_language; }
+    SetPointControls* setPoints() const { return m_setPoints; }
+    PlotWindow* plotWindow() const { return m_plotWindow; }
+    ProportionalLayout* proportionalLayout() const { return m_layout; }
+
+    void ChangeLanguage(quint8 language);
+    void SetKnobVoltagePara();
+    void SetKnobCurrentPara();
+    void SetDisplayPlotPara();
+    void SetListTestVoltageCurrentMAXPara();
+
+    void ImageButtonSystemConfigClick();
+    void ImageButtonSystemSaveClick();
+    void ImageButtonSystemOpenClick();
+    void ImageButtonSystemHelpClick();
+    bool saveSnapshotTo(const QString& path);
+    bool openSnapshotFrom(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void setupUi();
+    void placeControls();              // MainWindowLayout.cpp
+    void placeDependentLabels();       // MainWindowLayout.cpp
+    void connectSignals();
+    void FormCreate();
+    void FormCloseQuery();
+    bool writeEditorState();
+    void retranslate();
+    void showPlotWindow();
+    void onCvMaxReceived(double value);
+    void onCcMaxReceived(double value);
+    void onMeasured(int channel, double value);
+    void showError(const QString& message);
+
+    SettingsStore* m_settings;
+    LanguageController* m_language;
+    LinkEngine* m_engine;
+    InstrumentState* m_instrument;
+    PowerCommands* m_commands;
+    Poller* m_poller;
+    LinkSetup* m_linkSetup;
+    ReadingStore* m_readings;
+    QElapsedTimer m_plotClock;
+
+    ProportionalLayout* m_layout = nullptr;
+    MainBackground* m_background = nullptr;
+    PageSwitcher* m_pages = nullptr;
+    StatusBar* m_statusBar = nullptr;
+    TitleButton* m_buttonConfig = nullptr;
+    TitleButton* m_buttonSave = nullptr;
+    TitleButton* m_buttonOpen = nullptr;
+    TitleButton* m_buttonHelp = nullptr;
+    Led* m_ledRx = nullptr;
+    Led* m_ledTx = nullptr;
+    QLabel* m_labelRx = nullptr;
+    QLabel* m_labelTx = nullptr;
+    LivePlot* m_livePlot = nullptr;
+    PlotWindow* m_plotWindow = nullptr;
+    SetPointControls* m_setPoints = nullptr;
+    Readouts* m_readouts = nullptr;
+    SwitchControls* m_switches = nullptr;
+    KeypadPanel* m_keypad = nullptr;
+    HotKeyPanel* m_hotKeys = nullptr;
+    SweepInputsPanel* m_sweep = nullptr;
+    bool m_closeHandled = false;
+};
+
+} // namespace vd

@@ -1,0 +1,72 @@
+#include "StatusBar.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace vd {
+
+StatusBar::StatusBar(QWidget* window)
+    : QObject(window)
+    , m_model(new QLabel(window))
+    , m_system(new QLabel(window))
+    , m_comm(new QLabel(window))
+    , m_folder(new QLabel(window))
+{
+    m_model->setObjectName(QStringLiteral("LabelStatusBarModel"));
+    m_system->setObjectName(QStringLiteral("LabelStatusBarSystem"));
+    m_comm->setObjectName(QStringLiteral("LabelStatusBarComm"));
+    m_folder->setObjectName(QStringLiteral("LabelStatusBarFolder"));
+    for (QLabel* l : {m_model, m_system, m_comm, m_folder})
+        l->setStyleSheet(QStringLiteral("color: #c9d6e2;"));
+    m_folder->hide();
+    retranslate();
+}
+
+void StatusBar::SetStatusBarModel(bool identified)
+{
+    m_identified = identified;
+    m_model->setText(identified ? tr("Model: DC Power Supply") : tr("Model: "));
+}
+
+void StatusBar::SetStatusBarComm(bool linkOk)
+{
+    m_linkOk = linkOk;
+    m_notConnected = false;
+    const QString wanted = linkOk ? tr("Comm Sucessful") : tr("Comm Waiting...");
+    if (m_comm->text() != wanted)
+        m_comm->setText(wanted);
+}
+
+void StatusBar::setSystemNormal(bool normal)
+{
+    m_systemNormal = normal;
+    m_system->setText(normal ? tr("Working Normally") : QString());
+}
+
+void StatusBar::showNotConnected()
+{
+    m_notConnected = true;
+    m_comm->setText(tr("Not connected"));
+}
+
+void StatusBar::setSettingsFolderNote(const QString& folder)
+{
+    m_folderPath = folder;
+    m_folder->setVisible(!folder.isEmpty());
+    retranslate();
+}
+
+void StatusBar::retranslate()
+{
+    SetStatusBarModel(m_identified);
+    if (m_notConnected)
+        showNotConnected();
+    else
+        SetStatusBarComm(m_linkOk);
+    if (m_systemNormal)
+        m_system->setText(tr("Working Normally"));
+    if (!m_folderPath.isEmpty())
+        m_folder->setText(tr("Settings in %1").arg(m_folderPath));
+}
+
+} // namespace vd

@@ -1,0 +1,20 @@
+#pragma once
+#include <QApplication>
+
+namespace vd {
+
+// The application object: any exception that escapes an event handler ends
+// in one place, which beeps and shows the "Error" box; the program goes on.
+class VoltdeckApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    VoltdeckApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    static void MyErrorProc(const QString& message);
+    // SIGTERM and SIGINT close the main window exactly like its close button.
+    void closeOnTerminationSignals(QWidget* mainWindow);
+};
+
+} // namespace vd

@@ -1,0 +1,58 @@
+#include "IniFile.h"
+#include "MainWindow.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
+#include "VoltdeckApplication.h"
+
+#include <QCommandLineParser>
+#include <QTimer>
+
+namespace {
+// `--set-port PORT`: stores the port in the settings file and exits, without
+// a display (the demo script points the program at the simulator this way).
+int storePort(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int i = args.indexOf(QStringLiteral("--set-port"));
+    if (i < 0 || i + 1 >= args.size())
+        return 2;
+    vd::IniFile ini(vd::SettingsStore::defaultSettingsFilePath());
+    return ini.writeString(vd::SettingsKeys::SystemPara, vd::SettingsKeys::CommPort, args.at(i + 1)) ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--set-port") == 0)
+            return storePort(argc, argv);
+    }
+    vd::VoltdeckApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("voltdeck"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VOLTDECK_VERSION));
+
+    // Developer conveniences for the demo script; the operator never needs them.
+    QCommandLineParser parser;
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the main window to FILE."), QStringLiteral("FILE"));
+    const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("Close the main window after MS milliseconds."), QStringLiteral("MS"));
+    parser.addOptions({screenshot, quitAfter});
+    parser.addHelpOption();
+    parser.process(app);
+
+    vd::SettingsStore settings(vd::SettingsStore::defaultSettingsFilePath());
+    vd::MainWindow window(&settings);
+    app.closeOnTerminationSignals(&window);
+    window.showStartUp();
+
+    if (parser.isSet(quitAfter) || parser.isSet(screenshot)) {
+        const int ms = parser.isSet(quitAfter) ? parser.value(quitAfter).toInt() : 5000;
+        const QString file = parser.value(screenshot);
+        QTimer::singleShot(ms, &window, [&window, file] {
+            if (!file.isEmpty())
+                window.grab().save(file);
+            window.close();
+        });
+    }
+    return app.exec();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A main window on a temporary settings folder, talking to the simulator on a
+// real pseudo-terminal.
+#include "IniFile.h"
+#include "MainWindow.h"
+#include "PtySimulator.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
+#include "Translations.h"
+#include "Waits.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace vd::test {
+
+struct ShellFixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<PtySimulator> sim;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<MainWindow> window;
+
+    QString iniPath() const { return dir.filePath(QStringLiteral("syscfg.ini")); }
+
+    bool startSim(const QString& model = QStringLiteral("K3562"))
+    {
+        sim = std::make_unique<PtySimulator>(model);
+        return sim->start();
+    }
+
+    // Writes the settings file, then builds the window exactly as the program does.
+    void startWindow(const QList<QPair<QString, QString>>& systemKeys = {})
+    {
+        AppClosing::set(false);
+        IniFile ini(iniPath());
+        ini.writeString(SettingsKeys::SystemPara, SettingsKeys::CommPort, sim ? sim->devicePath() : QStringLiteral("/nonexistent/port"));
+        ini.writeString(SettingsKeys::SystemPara, SettingsKeys::AutoDetectLanguage, QStringLiteral("0"));
+        ini.writeString(SettingsKeys::SystemPara, SettingsKeys::ManualLanguage, QStringLiteral("1"));
+        for (const auto& kv : systemKeys)
+            ini.writeString(SettingsKeys::SystemPara, kv.first, kv.second);
+        settings = std::make_unique<SettingsStore>(iniPath());
+        window = std::make_unique<MainWindow>(settings.get());
+        window->resize(1014, 704);
+        window->show();
+    }
+
+    ~ShellFixture()
+    {
+        if (window)
+            window->close();
+        window.reset();
+        AppClosing::set(false);
+    }
+};
+
+// Closes every message box that appears while it lives and keeps their texts.
+// It polls from a timer, so it also runs inside the box's own event loop.
+class MessageBoxCloser : public QObject
+{
+public:
+    MessageBoxCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    texts.append(box->text());
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace vd::test

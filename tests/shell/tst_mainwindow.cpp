@@ -1,0 +1,246 @@
+#include "ShellFixture.h"
+
+#include "ControlLocker.h"
+#include "InstrumentState.h"
+#include "LinkEngine.h"
+#include "LinkSetup.h"
+#include "PageSwitcher.h"
+#include "StatusBar.h"
+
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QtTest>
+
+using namespace vd;
+using namespace vd::test;
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QWidget* control(MainWindow* w, const QString& name)
+    {
+        for (QWidget* c : w->findChildren<QWidget*>(name))
+            if (c->window() == w)
+                return c;
+        return nullptr;
+    }
+    static QString labelText(MainWindow* w, const char* name)
+    {
+        auto* l = qobject_cast<QLabel*>(control(w, QLatin1String(name)));
+        return l ? l->text() : QStringLiteral("<missing>");
+    }
+
+private slots:
+    void init() { Translations::apply(1); }
+
+    void silentInstrumentLeavesOnlySettingsAndEditorsUsable()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.sim->setFault(SimFault::Silent, true);
+        f.startWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->engine()->isOpen(), 2000);
+        const QStringList usable = {"ImageButtonSystemConfig", "ImageButtonSystemOpen", "ImageButtonSystemSave",
+                                    "iPlotPower", "PanelProgramSetMain", "PanelTestSetMain"};
+        for (const QString& name : LockableControls()) {
+            QWidget* c = control(f.window.get(), name);
+            QVERIFY2(c, qPrintable(name));
+            QCOMPARE(c->isEnabled(), usable.contains(name));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(labelText(f.window.get(), "LabelStatusBarComm"), QStringLiteral("Comm Waiting..."), 1500);
+        QCOMPARE(labelText(f.window.get(), "LabelStatusBarSystem"), QString());
+        QCOMPARE(labelText(f.window.get(), "LabelStatusBarModel"), QStringLiteral("Model: "));
+    }
+
+    void identifiedInstrumentUnlocksAndPolls()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.startWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(labelText(f.window.get(), "LabelStatusBarSystem"), QStringLiteral("Working Normally"), 5000);
+        for (const QString& name : LockableControls())
+            QVERIFY2(control(f.window.get(), name)->isEnabled(), qPrintable(name));
+        QCOMPARE(labelText(f.window.get(), "LabelStatusBarModel"), QStringLiteral("Model: DC Power Supply"));
+        QTRY_COMPARE_WITH_TIMEOUT(labelText(f.window.get(), "LabelStatusBarComm"), QStringLiteral("Comm Sucessful"), 1000);
+        // The instrument's maxima were saved with the system section.
+        IniFile ini(f.iniPath());
+        QVERIFY(f.settings->system().CV_MAX != 120.0);  // replaced by the instrument's own maximum
+        QCOMPARE(ini.readNumber(SettingsKeys::SystemPara, SettingsKeys::CV_MAX, QStringLiteral("0")), f.settings->system().CV_MAX);
+        // Polling brings readings in.
+        const int before = f.sim->receivedLines().size();
+        QTest::qWait(300);
+        QVERIFY(f.sim->receivedLines().size() > before + 5);
+    }
+
+    void pageSelectorShowsEachPageOnce()
+    {
+        ShellFixture f;
+        MessageBoxCloser closer;  // the missing port's error box
+        f.startWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(closer.texts.size(), 1, 3000);
+        PageSwitcher* pages = f.window->pages();
+        QCOMPARE(pages->CurrentPage(), 0);
+        QVERIFY(control(f.window.get(), "PanelHotKeyMain")->isVisible());
+        QVERIFY(!control(f.window.get(), "PanelTestSetMain")->isVisible());
+        QTest::mouseClick(pages->selector(1), Qt::LeftButton);
+        QCOMPARE(pages->CurrentPage(), 1);
+        QVERIFY(control(f.window.get(), "PanelProgramSetMain")->isVisible());
+        QVERIFY(!control(f.window.get(), "PanelHotKeyMain")->isVisible());
+        QCOMPARE(pages->selector(1)->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(pages->selector(0)->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(pages->selector(1), Qt::LeftButton);
+        QCOMPARE(pages->CurrentPage(), 1);
+        QTest::mouseClick(pages->selector(2), Qt::LeftButton);
+        QVERIFY(control(f.window.get(), "PanelTestRunMain")->isVisible());
+        QVERIFY(!control(f.window.get(), "PanelProgramRunMain")->isVisible());
+    }
+
+    void portThatCannotOpenShowsErrorBoxAndGoesOn()
+    {
+        ShellFixture f;
+        MessageBoxCloser closer;
+        f.startWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(closer.texts.size(), 1, 3000);
+        const QString text = closer.texts.first();
+        QVERIFY2(text.contains(QStringLiteral("/nonexistent/port")), qPrintable(text));
+        QVERIFY(!f.window->engine()->isOpen());
+        // No retry is scheduled for a port that cannot be opened.
+        QVERIFY(!f.window->linkSetup()->isScheduled());
+    }
+
+    void closeWritesSweepAndDecimalSeparator()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.startWindow();
+        auto* start = qobject_cast<QDoubleSpinBox*>(control(f.window.get(), QStringLiteral("iAnalogVoltageSweepStart")));
+        QVERIFY(start);
+        start->setValue(2.5);
+        f.window->close();
+        IniFile ini(f.iniPath());
+        QCOMPARE(ini.readString(SettingsKeys::VoltSweepPara, SettingsKeys::VoltSweepStart, QString()), QStringLiteral("2.5"));
+        QCOMPARE(ini.readString(SettingsKeys::SystemPara, SettingsKeys::PreSysDecimal, QString()), QStringLiteral("."));
+        QVERIFY(AppClosing::isSet());
+    }
+
+    void closeEndsARunningWait()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.startWindow();
+        QElapsedTimer t;
+        QTimer::singleShot(50, f.window.get(), [&f] { f.window->close(); });
+        t.start();
+        DelayWithMessages(5000);
+        QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+    }
+
+    void snapshotSaveThenOpenRestoresValues()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.startWindow();
+        auto* stop = qobject_cast<QDoubleSpinBox*>(control(f.window.get(), QStringLiteral("iAnalogVoltageSweepStop")));
+        stop->setValue(7.25);
+        const QString par = f.dir.filePath(QStringLiteral("bench.Par"));
+        QVERIFY(f.window->saveSnapshotTo(par));
+        stop->setValue(3.0);
+        QVERIFY(f.window->openSnapshotFrom(par));
+        QCOMPARE(stop->value(), 7.25);
+    }
+
+    void snapshotThatIsNotASettingsFileIsRefused()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.startWindow();
+        f.window->close();  // settle the file as the close writes it
+        QFile ini(f.iniPath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray before = ini.readAll();
+        ini.close();
+        const QString junk = f.dir.filePath(QStringLiteral("junk.Par"));
+        QFile j(junk);
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        QByteArray bytes;
+        for (int i = 0; i < 4096; ++i)
+            bytes.append(char((i * 37 + 11) & 0xff));
+        j.write(bytes);
+        j.close();
+        MessageBoxCloser closer;
+        QVERIFY(!f.window->openSnapshotFrom(junk));
+        QCOMPARE(closer.texts.size(), 1);
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), before);
+    }
+
+    void shellCaptions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("chinese");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("quick set tab") << "LabelSelectPage1" << QStringLiteral("快速设置") << "QuickSet";
+        QTest::newRow("program tab") << "LabelSelectPage2" << QStringLiteral("程序") << "Program";
+        QTest::newRow("auto test tab") << "LabelSelectPage3" << QStringLiteral("自动测试") << "AutoTest";
+        QTest::newRow("model before identification") << "LabelStatusBarModel" << QStringLiteral("电源类型: ") << "Model: ";
+        QTest::newRow("sweep title") << "LabelVoltageSweep" << QStringLiteral("电压扫描") << "Voltage Sweep";
+        QTest::newRow("sweep begin") << "bsLabelVoltageSweepStart" << QStringLiteral("开始值") << "Begin Value";
+        QTest::newRow("sweep end") << "bsLabelVoltageSweepStop" << QStringLiteral("停止值") << "End Value";
+        QTest::newRow("sweep step") << "bsLabelVoltageSweepStep" << QStringLiteral("电压步进") << "Step Value";
+        QTest::newRow("sweep delay") << "bsLabelVoltageSweepDelay" << QStringLiteral("延时") << "Delay";
+    }
+
+    void shellCaptions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, chinese);
+        QFETCH(QString, english);
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.sim->setFault(SimFault::Silent, true);
+        f.startWindow();
+        f.window->ChangeLanguage(0);
+        QCOMPARE(labelText(f.window.get(), name.toLatin1().constData()), chinese);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("电源监控软件"));
+        f.window->ChangeLanguage(1);
+        QCOMPARE(labelText(f.window.get(), name.toLatin1().constData()), english);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Power Monitor Software"));
+    }
+
+    void languageChangeKeepsEmptySystemTextAndIgnoresRepeats()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.sim->setFault(SimFault::Silent, true);
+        f.startWindow();
+        QCOMPARE(labelText(f.window.get(), "LabelStatusBarSystem"), QString());
+        f.window->ChangeLanguage(0);
+        QCOMPARE(labelText(f.window.get(), "LabelStatusBarSystem"), QString());
+        // A repeat of the applied language touches nothing, not even the status texts.
+        auto* comm = qobject_cast<QLabel*>(control(f.window.get(), QStringLiteral("LabelStatusBarComm")));
+        comm->setText(QStringLiteral("marker"));
+        f.window->ChangeLanguage(0);
+        QCOMPARE(comm->text(), QStringLiteral("marker"));
+        f.window->ChangeLanguage(1);
+        QVERIFY(comm->text() != QStringLiteral("marker"));
+    }
+
+    void normalSystemTextFollowsTheLanguage()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.startWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(labelText(f.window.get(), "LabelStatusBarSystem"), QStringLiteral("Working Normally"), 5000);
+        f.window->ChangeLanguage(0);
+        QCOMPARE(labelText(f.window.get(), "LabelStatusBarSystem"), QStringLiteral("系统正常"));
+        QCOMPARE(labelText(f.window.get(), "LabelStatusBarComm"), QStringLiteral("通信正常"));
+        f.window->ChangeLanguage(1);
+        QCOMPARE(labelText(f.window.get(), "LabelStatusBarSystem"), QStringLiteral("Working Normally"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

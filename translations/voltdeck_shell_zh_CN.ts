@@ -1,0 +1,115 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>vd::PageSwitcher</name>
+    <message>
+        <source>QuickSet</source>
+        <translation>快速设置</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <source>AutoTest</source>
+        <translation>自动测试</translation>
+    </message>
+</context>
+<context>
+    <name>vd::StatusBar</name>
+    <message>
+        <source>Model: DC Power Supply</source>
+        <translation>电源类型: 可编程直流电源</translation>
+    </message>
+    <message>
+        <source>Model: </source>
+        <translation>电源类型: </translation>
+    </message>
+    <message>
+        <source>Comm Sucessful</source>
+        <translation>通信正常</translation>
+    </message>
+    <message>
+        <source>Comm Waiting...</source>
+        <translation>通信等待...</translation>
+    </message>
+    <message>
+        <source>Working Normally</source>
+        <translation>系统正常</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>未连接仪器</translation>
+    </message>
+    <message>
+        <source>Settings in %1</source>
+        <translation>设置保存在 %1</translation>
+    </message>
+</context>
+<context>
+    <name>vd::MainWindow</name>
+    <message>
+        <source>Power Monitor Software</source>
+        <translation>电源监控软件</translation>
+    </message>
+    <message>
+        <source>System Config</source>
+        <translation>系统配置</translation>
+    </message>
+    <message>
+        <source>Save Config</source>
+        <translation>保存配置</translation>
+    </message>
+    <message>
+        <source>Open Config</source>
+        <translation>打开配置</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Save System Config As</source>
+        <translation>系统配置另存为</translation>
+    </message>
+    <message>
+        <source>Open System Config File</source>
+        <translation>打开配置文件</translation>
+    </message>
+    <message>
+        <source>The help file %1 could not be opened.</source>
+        <translation>无法打开帮助文件 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>vd::SweepInputsPanel</name>
+    <message>
+        <source>Voltage Sweep</source>
+        <translation>电压扫描</translation>
+    </message>
+    <message>
+        <source>Begin Value</source>
+        <translation>开始值</translation>
+    </message>
+    <message>
+        <source>End Value</source>
+        <translation>停止值</translation>
+    </message>
+    <message>
+        <source>Step Value</source>
+        <translation>电压步进</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>延时</translation>
+    </message>
+</context>
+<context>
+    <name>vd::VoltdeckApplication</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+</context>
+</TS>
