@@ -68,6 +68,10 @@ void MainWindow::setupUi()
 {
     setObjectName(QStringLiteral("MainForm"));
     setMinimumSize(790, 560);
+    // The design font: sized so every caption fits at the minimum window size.
+    QFont design = font();
+    design.setPointSizeF(9);
+    setFont(design);
     m_background = new MainBackground(this);
     m_pages = new PageSwitcher(this);
     m_statusBar = new StatusBar(this);

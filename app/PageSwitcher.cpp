@@ -2,7 +2,10 @@
 
 #include "MainBackground.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace vd {
 
@@ -11,6 +14,43 @@ void PageSelectorLabel::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         emit clicked();
     QLabel::mousePressEvent(event);
+}
+
+void PageSelectorLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fitCaption();
+}
+
+void PageSelectorLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
+        fitCaption();
+}
+
+double PageSelectorLabel::fittingPointSize() const
+{
+    QFont f = parentWidget() ? parentWidget()->font() : font();
+    f.setBold(true);
+    double pt = f.pointSizeF() > 0 ? f.pointSizeF() : QFontInfo(f).pointSizeF();
+    while (pt > 6 && QFontMetrics(f).horizontalAdvance(text()) > width() - 4)
+        f.setPointSizeF(pt -= 0.5);
+    return pt;
+}
+
+void PageSelectorLabel::fitCaption()
+{
+    emit fitRequested();
+}
+
+void PageSelectorLabel::applyPointSize(double pt)
+{
+    QFont f = parentWidget() ? parentWidget()->font() : font();
+    f.setBold(true);
+    f.setPointSizeF(pt);
+    if (f != font())
+        setFont(f);
 }
 
 PageSwitcher::PageSwitcher(QWidget* window)
@@ -24,10 +64,8 @@ PageSwitcher::PageSwitcher(QWidget* window)
         auto* label = new PageSelectorLabel(window);
         label->setObjectName(QStringLiteral("LabelSelectPage%1").arg(page + 1));
         label->setAlignment(Qt::AlignCenter);
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
         connect(label, &PageSelectorLabel::clicked, this, [this, page] { selectorClicked(page); });
+        connect(label, &PageSelectorLabel::fitRequested, this, &PageSwitcher::fitCaptions);
         m_selectors.append(label);
     }
     retranslate();
@@ -75,6 +113,17 @@ void PageSwitcher::retranslate()
     m_selectors[0]->setText(tr("QuickSet"));
     m_selectors[1]->setText(tr("Program"));
     m_selectors[2]->setText(tr("AutoTest"));
+    fitCaptions();
+}
+
+void PageSwitcher::fitCaptions()
+{
+    // All three tabs share the size the longest caption allows.
+    double pt = 1000;
+    for (PageSelectorLabel* l : m_selectors)
+        pt = std::min(pt, l->fittingPointSize());
+    for (PageSelectorLabel* l : m_selectors)
+        l->applyPointSize(pt);
 }
 
 } // namespace vd

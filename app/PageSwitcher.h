@@ -13,11 +13,22 @@ class PageSelectorLabel : public QLabel
     Q_OBJECT
 public:
     using QLabel::QLabel;
+    // Narrow windows shrink the tab captions rather than cut them.
+    double fittingPointSize() const;
+    void applyPointSize(double pointSize);
+
 signals:
     void clicked();
+    void fitRequested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fitCaption();
+
 };
 
 // Owns `CurrentPage` and shows one of the three work pages beside the front panel.
@@ -37,6 +48,7 @@ public:
     void retranslate();
 
 private:
+    void fitCaptions();
     void selectorClicked(int page);
     QList<PageSelectorLabel*> m_selectors;
     QList<PageImage*> m_images;

@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the main window to FILE."), QStringLiteral("FILE"));
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("Close the main window after MS milliseconds."), QStringLiteral("MS"));
-    parser.addOptions({screenshot, quitAfter});
+    const QCommandLineOption windowSize(QStringLiteral("window-size"), QStringLiteral("Open the main window at WxH instead of maximised."), QStringLiteral("WxH"));
+    parser.addOptions({screenshot, quitAfter, windowSize});
     parser.addHelpOption();
     parser.process(app);
 
@@ -44,6 +45,13 @@ int main(int argc, char** argv)
     vd::MainWindow window(&settings);
     app.closeOnTerminationSignals(&window);
     window.showStartUp();
+    if (parser.isSet(windowSize)) {
+        const QStringList wh = parser.value(windowSize).split(QLatin1Char('x'));
+        if (wh.size() == 2) {
+            window.showNormal();
+            window.resize(wh.at(0).toInt(), wh.at(1).toInt());
+        }
+    }
 
     if (parser.isSet(quitAfter) || parser.isSet(screenshot)) {
         const int ms = parser.isSet(quitAfter) ? parser.value(quitAfter).toInt() : 5000;

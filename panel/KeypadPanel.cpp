@@ -39,6 +39,11 @@ KeypadPanel::KeypadPanel(QWidget* parent)
     m_voltage->setObjectName(QStringLiteral("RadioButtonCustomSetValueVoltage"));
     m_current = new QRadioButton(this);
     m_current->setObjectName(QStringLiteral("RadioButtonCustomSetValueCurrent"));
+    for (QRadioButton* radio : {m_voltage, m_current}) {
+        QFont small = radio->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        radio->setFont(small);
+    }
     m_voltage->setChecked(true);
 
     for (int n = 1; n <= kKeyCount; ++n) {

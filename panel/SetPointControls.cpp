@@ -59,6 +59,9 @@ SetPointControls::SetPointControls(QWidget* parent, PowerCommands* commands, Pol
     for (QLabel* notice : {m_voltageNotice, m_currentNotice}) {
         notice->setWordWrap(true);
         notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QFont small = notice->font();
+        small.setPointSizeF(small.pointSizeF() * 0.82);
+        notice->setFont(small);
     }
 
     using Side = LabelAnchor::Side;

@@ -43,6 +43,9 @@ SwitchControls::SwitchControls(QWidget* parent, LinkEngine* engine, PowerCommand
     m_notice->setFrameShape(QFrame::Panel);
     m_notice->setFrameShadow(QFrame::Sunken);
     m_notice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont small = m_notice->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_notice->setFont(small);
 
     // The "on" caption beside the upper end of each switch, "off" beside the lower end.
     using Side = LabelAnchor::Side;

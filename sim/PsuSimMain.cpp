@@ -67,7 +67,10 @@ int main(int argc, char** argv)
                                          QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption loadOption(QStringLiteral("load"), QStringLiteral("Load resistance in ohms (default 10)."),
                                         QStringLiteral("ohms"), QStringLiteral("10"));
-    parser.addOptions({modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption});
+    const QCommandLineOption commandOption(QStringLiteral("command"),
+                                           QStringLiteral("Command applied at start, e.g. \"OUTP 1\" (repeatable)."),
+                                           QStringLiteral("line"));
+    parser.addOptions({modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption, commandOption});
     parser.process(app);
 
     PtySimulator sim(parser.value(modelOption), parser.isSet(standardOption));
@@ -94,6 +97,8 @@ int main(int argc, char** argv)
         return 2;
     }
     sim.instrument().setLoadOhms(load);
+    for (const QString& line : parser.values(commandOption))
+        sim.instrument().handleLine(line.toUtf8());
 
     QString error;
     if (!sim.start(&error)) {
