@@ -209,16 +209,19 @@ void MainWindow::FormCreate()
     SetListTestVoltageCurrentMAXPara();
 }
 
+QPoint MainWindow::startupPosition(const QSize& screen, const QSize& window)
+{
+    // Small screens get the window in the corner, larger ones centred.
+    if (screen.width() <= 1024 || screen.height() <= 768)
+        return {0, 0};
+    return {(screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2};
+}
+
 void MainWindow::showStartUp()
 {
     resize(1014, 704);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect g = screen->geometry();
-        if (g.width() <= 1024 || g.height() <= 768)
-            move(0, 0);
-        else
-            move((g.width() - width()) / 2, (g.height() - height()) / 2);
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(startupPosition(screen->geometry().size(), size()));
     showMaximized();
 }
 

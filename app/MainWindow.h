@@ -41,6 +41,7 @@ public:
     ~MainWindow() override;
 
     void showStartUp();    // placement on the screen, then maximised
+    static QPoint startupPosition(const QSize& screen, const QSize& window);
 
     // Components, for tests and the few cross-component calls.
     LinkEngine* engine() const { return m_engine; }

@@ -6,6 +6,11 @@
 #include "LinkSetup.h"
 #include "PageSwitcher.h"
 #include "StatusBar.h"
+#include "SysConfigDialog.h"
+#include "Knob.h"
+#include "LivePlot.h"
+
+#include <QAbstractButton>
 
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -175,6 +180,74 @@ private slots:
         QCOMPARE(closer.texts.size(), 1);
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QCOMPARE(ini.readAll(), before);
+    }
+
+    void startupPosition_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("1024x768 corner") << QSize(1024, 768) << QPoint(0, 0);
+        QTest::newRow("narrow but tall screen corner") << QSize(1024, 1200) << QPoint(0, 0);
+        QTest::newRow("1280x1024 centred") << QSize(1280, 1024) << QPoint((1280 - 1014) / 2, (1024 - 704) / 2);
+        QTest::newRow("odd sizes truncate") << QSize(1281, 1025) << QPoint(133, 160);
+    }
+
+    void startupPosition()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QPoint, expected);
+        QCOMPARE(MainWindow::startupPosition(screen, QSize(1014, 704)), expected);
+    }
+
+    void instrumentMaximaBoundEveryVoltageInput()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim(QStringLiteral("K3521")));  // reports 30 V / 5 A
+        f.startWindow();
+        auto* stop = qobject_cast<QDoubleSpinBox*>(control(f.window.get(), QStringLiteral("iAnalogVoltageSweepStop")));
+        stop->setValue(100.0);  // allowed by the 120 V default until the instrument answers
+        QCOMPARE(stop->value(), 100.0);
+        QTRY_COMPARE_WITH_TIMEOUT(labelText(f.window.get(), "LabelStatusBarSystem"), QStringLiteral("Working Normally"), 5000);
+        QCOMPARE(f.settings->system().CV_MAX, 30.0);
+        QCOMPARE(f.settings->system().CC_MAX, 5.0);
+        QCOMPARE(stop->maximum(), 30.0);
+        QCOMPARE(stop->value(), 30.0);
+        auto* knob = qobject_cast<Knob*>(control(f.window.get(), QStringLiteral("iKnobVoltage")));
+        QVERIFY(knob);
+        QCOMPARE(knob->maximum(), 30.0);
+        auto* plot = qobject_cast<LivePlot*>(control(f.window.get(), QStringLiteral("iPlotPower")));
+        QCOMPARE(plot->valueAxisMin(), -5.0);
+        QCOMPARE(plot->valueAxisSpan(), 40.0);
+    }
+
+    void configurationOkSavesAndReconnects()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.startWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(labelText(f.window.get(), "LabelStatusBarSystem"), QStringLiteral("Working Normally"), 5000);
+        f.sim->clearLog();
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, this, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<SysConfigDialog*>(w); dialog && dialog->isVisible()) {
+                    if (auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("ButtonOk")))
+                        ok->click();
+                }
+            }
+        });
+        clicker.start(50);
+        QElapsedTimer t;
+        t.start();
+        f.window->ImageButtonSystemConfigClick();
+        clicker.stop();
+        QVERIFY(f.window->linkSetup()->isScheduled());
+        QTRY_VERIFY_WITH_TIMEOUT(f.sim->receivedLineTexts().contains("*IDN?"), 3000);
+        QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
+        IniFile ini(f.iniPath());
+        QCOMPARE(ini.readString(SettingsKeys::SystemPara, SettingsKeys::CommPort, QString()), f.sim->devicePath());
+        QCOMPARE(ini.readString(SettingsKeys::SystemPara, SettingsKeys::CommBaud, QString()), QStringLiteral("9600"));
+        QTRY_COMPARE_WITH_TIMEOUT(labelText(f.window.get(), "LabelStatusBarSystem"), QStringLiteral("Working Normally"), 5000);
     }
 
     void shellCaptions_data()
