@@ -239,11 +239,10 @@ void MainWindow::retranslate()
     m_buttonSave->setText(tr("Save Config"));
     m_buttonOpen->setText(tr("Open Config"));
     m_buttonHelp->setText(tr("Help"));
+    // Widgets and the panel components re-apply their own captions on
+    // LanguageChange; these two hold texts that depend on state.
     m_pages->retranslate();
     m_statusBar->retranslate();
-    m_setPoints->retranslate();
-    m_readouts->retranslate();
-    m_switches->retranslate();
 }
 
 void MainWindow::changeEvent(QEvent* event)

@@ -1,5 +1,7 @@
 #include "Readouts.h"
 
+#include "PanelLabels.h"
+
 #include "LabelAnchor.h"
 #include "SegmentDisplay.h"
 
@@ -15,18 +17,6 @@ SegmentDisplay* makeDisplay(QWidget* parent, const QString& name, int decimals)
     return display;
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, bool unit)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    if (unit) {
-        QFont font = label->font();
-        font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 1.4);
-        label->setFont(font);
-    }
-    return label;
-}
 } // namespace
 
 Readouts::Readouts(QWidget* parent)
@@ -35,16 +25,16 @@ Readouts::Readouts(QWidget* parent)
     m_voltage = makeDisplay(parent, QStringLiteral("iAnalogVoltageRealValue"), 4);
     m_current = makeDisplay(parent, QStringLiteral("iAnalogCurrentRealValue"), 5);
     m_dvm = makeDisplay(parent, QStringLiteral("iAnalogDVMVoltageValue"), 4);
-    m_voltageCaption = makeLabel(parent, QStringLiteral("LabelVoltageRealValue"), QString(), false);
-    m_currentCaption = makeLabel(parent, QStringLiteral("LabelCurrentRealValue"), QString(), false);
+    m_voltageCaption = makeNamedLabel(parent, QStringLiteral("LabelVoltageRealValue"), QString());
+    m_currentCaption = makeNamedLabel(parent, QStringLiteral("LabelCurrentRealValue"), QString());
 
     using Side = LabelAnchor::Side;
     m_anchors = {
-        new LabelAnchor(makeLabel(parent, QStringLiteral("LabelVoltageRealValueUnit"), QStringLiteral("V"), true),
+        new LabelAnchor(makeUnitLabel(parent, QStringLiteral("LabelVoltageRealValueUnit"), QStringLiteral("V")),
                         m_voltage, Side::RightCentre, 4),
-        new LabelAnchor(makeLabel(parent, QStringLiteral("LabelCurrentRealValueUnit"), QStringLiteral("A"), true),
+        new LabelAnchor(makeUnitLabel(parent, QStringLiteral("LabelCurrentRealValueUnit"), QStringLiteral("A")),
                         m_current, Side::RightCentre, 4),
-        new LabelAnchor(makeLabel(parent, QStringLiteral("LabelDVMVoltageValueUnit"), QStringLiteral("DVM"), true),
+        new LabelAnchor(makeUnitLabel(parent, QStringLiteral("LabelDVMVoltageValueUnit"), QStringLiteral("DVM")),
                         m_dvm, Side::RightCentre, 6),
         new LabelAnchor(m_voltageCaption, m_voltage, Side::AboveLeft, 1),
         new LabelAnchor(m_currentCaption, m_current, Side::AboveLeft, 1)};

@@ -1,5 +1,7 @@
 #include "SetPointControls.h"
 
+#include "PanelLabels.h"
+
 #include "Knob.h"
 #include "LabelAnchor.h"
 #include "Poller.h"
@@ -15,22 +17,6 @@ namespace {
 constexpr int kFocusVoltage = 1;
 constexpr int kFocusCurrent = 2;
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text = QString())
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QLabel* makeUnitLabel(QWidget* parent, const QString& name, const QString& unit)
-{
-    QLabel* label = makeLabel(parent, name, unit);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    label->setFont(font);
-    return label;
-}
 } // namespace
 
 SetPointControls::SetPointControls(QWidget* parent, PowerCommands* commands, Poller* poller)
@@ -52,10 +38,10 @@ SetPointControls::SetPointControls(QWidget* parent, PowerCommands* commands, Pol
 
     m_voltageUnit = makeUnitLabel(parent, QStringLiteral("LabelVoltageSetValueUnit"), QStringLiteral("V"));
     m_currentUnit = makeUnitLabel(parent, QStringLiteral("LabelCurrentSetValueUnit"), QStringLiteral("A"));
-    m_voltageCaption = makeLabel(parent, QStringLiteral("LabelVoltageSetValue"));
-    m_currentCaption = makeLabel(parent, QStringLiteral("LabelCurrentSetValue"));
-    m_voltageNotice = makeLabel(parent, QStringLiteral("LabelVoltageNotice"));
-    m_currentNotice = makeLabel(parent, QStringLiteral("LabelCurrentNotice"));
+    m_voltageCaption = makeNamedLabel(parent, QStringLiteral("LabelVoltageSetValue"));
+    m_currentCaption = makeNamedLabel(parent, QStringLiteral("LabelCurrentSetValue"));
+    m_voltageNotice = makeNamedLabel(parent, QStringLiteral("LabelVoltageNotice"));
+    m_currentNotice = makeNamedLabel(parent, QStringLiteral("LabelCurrentNotice"));
     for (QLabel* notice : {m_voltageNotice, m_currentNotice}) {
         notice->setWordWrap(true);
         notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);

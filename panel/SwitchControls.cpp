@@ -1,5 +1,7 @@
 #include "SwitchControls.h"
 
+#include "PanelLabels.h"
+
 #include "InstrumentState.h"
 #include "LabelAnchor.h"
 #include "LinkEngine.h"
@@ -13,13 +15,6 @@
 namespace vd {
 namespace {
 constexpr int kClickPollInterval = 200;
-
-QLabel* makeLabel(QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    return label;
-}
 } // namespace
 
 SwitchControls::SwitchControls(QWidget* parent, LinkEngine* engine, PowerCommands* commands, Poller* poller,
@@ -35,11 +30,11 @@ SwitchControls::SwitchControls(QWidget* parent, LinkEngine* engine, PowerCommand
     m_sense = new SwitchImage(parent);
     m_sense->setObjectName(QStringLiteral("ImageSenseState"));
 
-    m_outputOn = makeLabel(parent, QStringLiteral("LabelOutputStateON"));
-    m_outputOff = makeLabel(parent, QStringLiteral("LabelOutputStateOFF"));
-    m_senseOn = makeLabel(parent, QStringLiteral("LabelSenseStateON"));
-    m_senseOff = makeLabel(parent, QStringLiteral("LabelSenseStateOFF"));
-    m_notice = makeLabel(parent, QStringLiteral("LabelPCControlNotice"));
+    m_outputOn = makeNamedLabel(parent, QStringLiteral("LabelOutputStateON"));
+    m_outputOff = makeNamedLabel(parent, QStringLiteral("LabelOutputStateOFF"));
+    m_senseOn = makeNamedLabel(parent, QStringLiteral("LabelSenseStateON"));
+    m_senseOff = makeNamedLabel(parent, QStringLiteral("LabelSenseStateOFF"));
+    m_notice = makeNamedLabel(parent, QStringLiteral("LabelPCControlNotice"));
     m_notice->setFrameShape(QFrame::Panel);
     m_notice->setFrameShadow(QFrame::Sunken);
     m_notice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
