@@ -1,4 +1,3 @@
-#include "../settingsui/LanguageSwitch.h"
 #include "DecimalSeparators.h"
 #include "HotKeyDialog.h"
 #include "HotKeyPanel.h"
@@ -11,6 +10,7 @@
 #include "SegmentDisplay.h"
 #include "SetPointControls.h"
 #include "SettingsStore.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -153,12 +153,12 @@ private slots:
 void TestHotKeyPanel::initTestCase()
 {
     DecimalSeparators::setSystem(QStringLiteral("."));
-    switchLanguage(1);
+    Translations::apply(1);
 }
 
 void TestHotKeyPanel::cleanup()
 {
-    switchLanguage(1);
+    Translations::apply(1);
 }
 
 void TestHotKeyPanel::leftClickSendsTheLineOnceAndMovesBothKnobs_data()
@@ -429,7 +429,7 @@ void TestHotKeyPanel::captions()
     Rig rig;
     auto* label = rig.panel.findChild<QLabel*>(QStringLiteral("LabelHotKey"));
     // Switched while the panel exists: it follows the language change.
-    switchLanguage(quint8(language));
+    Translations::apply(quint8(language));
     QTRY_COMPARE(label->text(), title);
     saveScreenshot(&rig.panel, QStringLiteral("hotkey-panel-%1.png").arg(language));
     QStringList shown;

@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
-#include <QTranslator>
 
 using namespace vd;
 
@@ -35,11 +34,9 @@ private slots:
 
 private:
     void switchTo(quint8 language);
-    void install(quint8 language);
 
     std::unique_ptr<QWidget> m_window;
     SetPointControls* m_setPoints = nullptr;
-    std::unique_ptr<QTranslator> m_fallback;
 };
 
 void PanelCaptionsTest::initTestCase()
@@ -54,29 +51,14 @@ void PanelCaptionsTest::initTestCase()
 
 void PanelCaptionsTest::cleanupTestCase()
 {
-    m_fallback.reset();
     Translations::apply(1);
 }
 
 void PanelCaptionsTest::switchTo(quint8 language)
 {
-    install(language);
-    // The translators' LanguageChange reaches the widgets through the event queue.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-void PanelCaptionsTest::install(quint8 language)
-{
     Translations::apply(language);
-    // The loader looks for catalogues directly under :/i18n; the resource build may place
-    // them one folder deeper. Until both agree, install this module's catalogue from there.
-    m_fallback.reset();
-    if (language == 0 && QCoreApplication::translate("vd::KeypadPanel", "Enter") == QLatin1String("Enter")) {
-        m_fallback = std::make_unique<QTranslator>();
-        QVERIFY(m_fallback->load(QStringLiteral(":/i18n/qm/voltdeck_panel_zh_CN.qm")));
-        QCoreApplication::installTranslator(m_fallback.get());
-    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 void PanelCaptionsTest::captionsInBothLanguages_data()
@@ -130,7 +112,7 @@ void PanelCaptionsTest::captionsInBothLanguages()
 void PanelCaptionsTest::retranslateWithoutEvent()
 {
     switchTo(1);
-    install(0);  // its LanguageChange is still queued
+    Translations::apply(0);
     m_setPoints->retranslate();
     QCOMPARE(captionOf(m_window.get(), QStringLiteral("LabelVoltageSetValue")), QStringLiteral("设置值"));
     switchTo(1);

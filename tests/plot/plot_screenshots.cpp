@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTranslator>
 #include <cmath>
 
 int main(int argc, char** argv)
@@ -27,12 +26,8 @@ int main(int argc, char** argv)
         store.append(1, t, 10.0 + 4.0 * std::cos(t / 250.0));
         store.append(2, t, 12.0 + 8.0 * std::sin(t / 90.0) * std::exp(-t / 3000.0));
     }
-    QTranslator fallback;  // the loader may not find catalogues under :/i18n/qm yet
     for (quint8 lang : {quint8(1), quint8(0)}) {
         vd::Translations::apply(lang);
-        if (lang == 0 && QCoreApplication::translate("vd::PlotWindow", "Plot") == QLatin1String("Plot")
-            && fallback.load(QStringLiteral(":/i18n/qm/voltdeck_plot_zh_CN.qm")))
-            QCoreApplication::installTranslator(&fallback);
         QCoreApplication::processEvents();
         const QString suffix = lang == 0 ? QStringLiteral("zh") : QStringLiteral("en");
         live.refreshNow();

@@ -15,34 +15,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 #include <cmath>
 #include <limits>
 #include <memory>
 
 using namespace vd;
-
-namespace {
-// Translations::apply(0) looks for catalogues directly under :/i18n, while the
-// resource build places them under :/i18n/qm; until the loader finds them,
-// add ours from there so the captions can be checked.
-std::unique_ptr<QTranslator> g_fallback;
-
-void applyLanguage(int language)
-{
-    if (g_fallback) {
-        QCoreApplication::removeTranslator(g_fallback.get());
-        g_fallback.reset();
-    }
-    Translations::apply(quint8(language));
-    if (language == 0 && QCoreApplication::translate("vd::PlotWindow", "Plot") == QLatin1String("Plot")) {
-        auto fallback = std::make_unique<QTranslator>();
-        if (fallback->load(QStringLiteral(":/i18n/qm/voltdeck_plot_zh_CN.qm"))
-            && QCoreApplication::installTranslator(fallback.get()))
-            g_fallback = std::move(fallback);
-    }
-}
-} // namespace
 
 class TestPlotWidgets : public QObject
 {
@@ -92,7 +69,7 @@ private:
 
 void TestPlotWidgets::init()
 {
-    applyLanguage(1);
+    Translations::apply(1);
     m_storeOwner = std::make_unique<ReadingStore>();
     m_store = m_storeOwner.get();
     m_liveOwner = std::make_unique<LivePlot>(m_store);
@@ -107,7 +84,7 @@ void TestPlotWidgets::cleanup()
     m_windowOwner.reset();
     m_liveOwner.reset();
     m_storeOwner.reset();
-    applyLanguage(1);
+    Translations::apply(1);
 }
 
 void TestPlotWidgets::bothPlotsDrawEachValidReadingOnce()
@@ -396,8 +373,8 @@ void TestPlotWidgets::captions()
     QFETCH(QString, element);
     QFETCH(QString, expected);
     // Switch away and back so the texts come from the LanguageChange handlers.
-    applyLanguage(language == 0 ? 1 : 0);
-    applyLanguage(quint8(language));
+    Translations::apply(language == 0 ? 1 : 0);
+    Translations::apply(quint8(language));
     QCoreApplication::processEvents();
 
     auto title = [](QCustomPlot* plot) {
@@ -486,7 +463,7 @@ void TestPlotWidgets::fileDialogsStartInTheProgramFolder()
     QFETCH(QString, buttonName);
     QFETCH(int, language);
     QFETCH(QString, title);
-    applyLanguage(quint8(language));
+    Translations::apply(quint8(language));
     m_store->append(0, 1, 1);
     QString seenTitle;
     QString seenFolder;

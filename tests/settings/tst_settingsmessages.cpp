@@ -3,22 +3,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QtTest>
 
 using namespace vd;
-
-namespace {
-// The compiled catalogue, wherever the resource build placed it under :/i18n.
-QString catalogue()
-{
-    for (const char* p : {":/i18n/voltdeck_settings_zh_CN.qm", ":/i18n/qm/voltdeck_settings_zh_CN.qm"}) {
-        if (QFile::exists(QLatin1String(p)))
-            return QLatin1String(p);
-    }
-    return QString();
-}
-} // namespace
 
 // The operator sees these messages in the language current when they appear.
 class TestSettingsMessages : public QObject
@@ -26,16 +13,9 @@ class TestSettingsMessages : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        QCoreApplication::removeTranslator(&m_translator);
-        Translations::apply(1);
-    }
+    void cleanup() { Translations::apply(1); }
     void messages_data();
     void messages();
-
-private:
-    QTranslator m_translator;
 };
 
 void TestSettingsMessages::messages_data()
@@ -55,11 +35,6 @@ void TestSettingsMessages::messages()
     QFETCH(QString, notSettings);
     QFETCH(QString, readOnly);
     Translations::apply(quint8(language));
-    if (language == 0) {
-        QVERIFY2(!catalogue().isEmpty(), "settings catalogue not in the resources");
-        QVERIFY(m_translator.load(catalogue()));
-        QVERIFY(QCoreApplication::installTranslator(&m_translator));
-    }
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());

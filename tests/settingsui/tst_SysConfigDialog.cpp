@@ -1,6 +1,6 @@
 #include "SettingsStore.h"
 #include "SysConfigDialog.h"
-#include "LanguageSwitch.h"
+#include "Translations.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -90,7 +90,7 @@ private:
 
 void TestSysConfigDialog::init()
 {
-    switchLanguage(1);
+    Translations::apply(1);
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_store = std::make_unique<SettingsStore>(iniPath());
@@ -117,7 +117,7 @@ void TestSysConfigDialog::cleanup()
 {
     m_store.reset();
     m_dir.reset();
-    switchLanguage(1);
+    Translations::apply(1);
 }
 
 std::unique_ptr<SysConfigDialog> TestSysConfigDialog::openDialog()
@@ -441,7 +441,7 @@ void TestSysConfigDialog::captions()
     QFETCH(QString, chinese);
     QFETCH(QString, english);
     for (quint8 language : {quint8(0), quint8(1)}) {
-        switchLanguage(language);
+        Translations::apply(language);
         auto dialog = openDialog();
         QWidget* w = dialog->findChild<QWidget*>(objectName);
         QVERIFY2(w, qPrintable(objectName));
@@ -459,9 +459,9 @@ void TestSysConfigDialog::captionsFollowALanguageChangeWhileOpen()
     auto dialog = openDialog();
     auto* manual = child<QRadioButton>(dialog.get(), "RadioLanguageOptionSet2");
     QCOMPARE(manual->text(), QStringLiteral("Manual  Set"));
-    switchLanguage(0);
+    Translations::apply(0);
     QTRY_COMPARE(manual->text(), QStringLiteral("手动设置"));
-    switchLanguage(1);
+    Translations::apply(1);
     QTRY_COMPARE(manual->text(), QStringLiteral("Manual  Set"));
 }
 
