@@ -13,6 +13,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     static void MyErrorProc(const QString& message);
+    void applyBenchTheme();
     // SIGTERM and SIGINT close the main window exactly like its close button.
     void closeOnTerminationSignals(QWidget* mainWindow);
 };
