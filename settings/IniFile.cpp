@@ -229,6 +229,14 @@ struct IniFile::Content
     }
 };
 
+QString IniFile::limitedValue(const QString& text)
+{
+    if (text.size() <= MaxValueLength)
+        return text;
+    const int keep = text.at(MaxValueLength - 1).isHighSurrogate() ? MaxValueLength - 1 : MaxValueLength;
+    return text.left(keep);
+}
+
 IniFile::IniFile(const QString& path)
     : m_path(path)
 {
@@ -290,7 +298,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     const auto k = s->keys.constFind(fold(key));
     if (k == s->keys.cend())
         return def;
-    return c.valueOf(*k).left(MaxValueLength);
+    return limitedValue(c.valueOf(*k));
 }
 
 int IniFile::readInt(const QString& section, const QString& key, int def) const

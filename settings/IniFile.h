@@ -24,6 +24,9 @@ class IniFile
 public:
     static constexpr int MaxValueLength = 255;
 
+    // The text cut to MaxValueLength without splitting a surrogate pair.
+    static QString limitedValue(const QString& text);
+
     explicit IniFile(const QString& path);
     ~IniFile();
     IniFile(const IniFile&) = delete;

@@ -71,11 +71,19 @@ SettingsStore::SettingsStore(const QString& settingsFilePath, QObject* parent)
 QString SettingsStore::defaultSettingsFilePath()
 {
     const QString appDir = QCoreApplication::applicationDirPath();
-    if (!appDir.isEmpty() && QFileInfo(appDir).isWritable())
-        return QDir(appDir).filePath(K::SettingsFileName);
-    const QString fallback = fallbackFolder();
-    QDir().mkpath(fallback);
-    return QDir(fallback).filePath(K::SettingsFileName);
+    return chooseSettingsFilePath(appDir, !appDir.isEmpty() && QFileInfo(appDir).isWritable(), fallbackFolder());
+}
+
+QString SettingsStore::chooseSettingsFilePath(const QString& exeFolder, bool exeFolderWritable,
+                                              const QString& fallbackFolder)
+{
+    // Without a user data folder the executable's folder is still the place
+    // to look; a save there then fails with a message instead of writing
+    // into whatever the working folder happens to be.
+    if ((exeFolderWritable || fallbackFolder.isEmpty()) && !exeFolder.isEmpty())
+        return QDir(exeFolder).filePath(K::SettingsFileName);
+    QDir().mkpath(fallbackFolder);
+    return QDir(fallbackFolder).filePath(K::SettingsFileName);
 }
 
 QString SettingsStore::defaultCommPort()
@@ -141,7 +149,7 @@ bool SettingsStore::WriteSystemPara()
 {
     const SystemParaStru& s = m_system;
     const QList<QPair<QString, QString>> keys{
-        {K::CommPort, s.CommPort.left(IniFile::MaxValueLength)},
+        {K::CommPort, IniFile::limitedValue(s.CommPort)},
         {K::CommBaud, QString::number(s.CommBaud)},
         {K::CommParity, QString::number(s.CommParity)},
         {K::AutoDetectLanguage, s.AutoDetectLanguage ? QStringLiteral("1") : QStringLiteral("0")},
@@ -175,7 +183,7 @@ bool SettingsStore::WriteHotKeyPara()
 {
     QList<QPair<QString, QString>> keys;
     for (int n = 1; n <= K::HotKeyCount; ++n)
-        keys.append({K::HotKey(n), m_hotKeyTexts.at(n - 1).left(IniFile::MaxValueLength)});
+        keys.append({K::HotKey(n), IniFile::limitedValue(m_hotKeyTexts.at(n - 1))});
     const bool ok = m_ini.writeStrings(K::HotKeyPara, keys);
     m_lastError = m_ini.lastError();
     return ok;

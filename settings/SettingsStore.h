@@ -21,6 +21,10 @@ public:
     // The executable's folder + "syscfg.ini"; when that folder is not
     // writable, the user's data folder (created) + "syscfg.ini".
     static QString defaultSettingsFilePath();
+    // The decision behind defaultSettingsFilePath: the executable's folder
+    // when it is writable, otherwise the fallback folder (created here).
+    static QString chooseSettingsFilePath(const QString& exeFolder, bool exeFolderWritable,
+                                          const QString& fallbackFolder);
     static QString defaultCommPort();  // "/dev/ttyUSB0" on Linux, "COM1" on Windows
 
     QString SettingsFilePath() const { return m_path; }

@@ -14,6 +14,8 @@ private slots:
     void localeIds();
     void rule_data();
     void rule();
+    void autoDetectOnLocales_data();
+    void autoDetectOnLocales();
 };
 
 void TestLanguage::localeIds_data()
@@ -68,6 +70,31 @@ void TestLanguage::rule()
     QFETCH(QString, localeId);
     QFETCH(int, language);
     QCOMPARE(int(LanguageFromRule(autoDetect, manual, localeId)), language);
+}
+
+// Only Chinese as spoken in China gives Chinese; every other locale English.
+void TestLanguage::autoDetectOnLocales_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("language");
+    QTest::newRow("zh_CN") << QLocale(QStringLiteral("zh_CN")) << 0;
+    QTest::newRow("zh_CN in simplified script") << QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China) << 0;
+    QTest::newRow("zh_TW") << QLocale(QStringLiteral("zh_TW")) << 1;
+    QTest::newRow("zh_HK") << QLocale(QStringLiteral("zh_HK")) << 1;
+    QTest::newRow("zh_SG") << QLocale(QStringLiteral("zh_SG")) << 1;
+    QTest::newRow("zh_MO") << QLocale(QStringLiteral("zh_MO")) << 1;
+    QTest::newRow("en_US") << QLocale(QStringLiteral("en_US")) << 1;
+    QTest::newRow("en_CN") << QLocale(QLocale::English, QLocale::China) << 1;
+    QTest::newRow("ja_JP") << QLocale(QStringLiteral("ja_JP")) << 1;
+    QTest::newRow("C") << QLocale::c() << 1;
+}
+
+void TestLanguage::autoDetectOnLocales()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(int, language);
+    QCOMPARE(int(LanguageFromRule(true, 0, LocaleLanguageId(locale))), language);
+    QCOMPARE(int(LanguageFromRule(true, 1, LocaleLanguageId(locale))), language);
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)

@@ -61,6 +61,8 @@ private slots:
     void missingFolderWriteFails();
     void tenMegabytesOfLines_data();
     void tenMegabytesOfLines();
+    void gridOfThousandKeys_data();
+    void gridOfThousandKeys();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -113,6 +115,13 @@ void TestIniFile::readString_data()
         << gb18030("[TestPara]\n[俔\nMemo=俔乚\n") << "TestPara" << "Memo" << "俔乚";
     QTest::newRow("value of 300 characters cut to 255")
         << QByteArray("[A]\nx=" + QByteArray(300, 'p') + "\n") << "A" << "x" << QString(255, 'p');
+    // U+20000, a CJK character outside the basic plane: two UTF-16 units.
+    const QString wide = QString::fromUcs4(U"\U00020000");
+    QTest::newRow("cut never splits a character")
+        << QByteArray("[A]\nx=" + QByteArray(254, 'p') + wide.toUtf8() + "z\n") << "A" << "x" << QString(254, 'p');
+    QTest::newRow("wide character ending at the limit kept")
+        << QByteArray("[A]\nx=" + QByteArray(253, 'p') + wide.toUtf8() + "z\n") << "A" << "x"
+        << QString(253, 'p') + wide;
     QTest::newRow("value of 40 characters kept")
         << QByteArray("[A]\nx=/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3\n") << "A" << "x"
         << "/dev/serial/by-id/usb-FTDI_FT232R_A1B2C3";
@@ -396,6 +405,51 @@ void TestIniFile::tenMegabytesOfLines()
     const QByteArray after = fileBytes(m_path);
     QCOMPARE(after, big + "CommBaud=9600\r\n");
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestIniFile::gridOfThousandKeys_data()
+{
+    QTest::addColumn<bool>("keysExist");
+    QTest::newRow("keys appended to a new section") << false;
+    QTest::newRow("keys replaced in place") << true;
+}
+
+// A 200-row editor grid of five keys per row, saved in one rewrite.
+void TestIniFile::gridOfThousandKeys()
+{
+    QFETCH(bool, keysExist);
+    QByteArray others("[SystemPara]\r\nCommPort=COM3\r\nCommBaud=9600\r\n[HotKeyPara]\r\n");
+    for (int n = 1; n <= 10; ++n)
+        others += "HotKey" + QByteArray::number(n) + "=0V/0A\r\n";
+    others += "[TestPara]\r\nName=scheme\r\n";
+    QVERIFY(putFile(m_path, others));
+    auto grid = [](const QString& generation) {
+        KeyValues keys;
+        for (int row = 1; row <= 200; ++row) {
+            for (const char* column : {"Volt", "Curr", "Width", "Delay", "Enabled"})
+                keys.append({QStringLiteral("Row%1%2").arg(row).arg(QLatin1String(column)), generation + QString::number(row)});
+        }
+        return keys;
+    };
+    IniFile ini(m_path);
+    if (keysExist)
+        QVERIFY(ini.writeStrings(QStringLiteral("ProgramPara"), grid(QStringLiteral("old"))));
+
+    const KeyValues keys = grid(QStringLiteral("12.5"));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(ini.writeStrings(QStringLiteral("ProgramPara"), keys));
+    const qint64 writeMs = clock.elapsed();
+
+    clock.restart();
+    IniFile fresh(m_path);
+    for (const auto& kv : keys)
+        QCOMPARE(fresh.readString(QStringLiteral("ProgramPara"), kv.first, QString()), kv.second);
+    const qint64 readMs = clock.elapsed();
+    qInfo("1000 keys: one writeStrings %lld ms, reading them back %lld ms", writeMs, readMs);
+    QVERIFY2(writeMs < 2000, qPrintable(QString::number(writeMs)));
+    QVERIFY2(readMs < 1000, qPrintable(QString::number(readMs)));
+    QVERIFY(fileBytes(m_path).startsWith(others));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

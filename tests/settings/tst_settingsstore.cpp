@@ -14,6 +14,56 @@ using namespace vd;
 
 namespace {
 
+// Bytes of a literal, embedded NULs included.
+template <size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, int(N - 1));
+}
+
+QList<QByteArray> linesOf(const QByteArray& bytes)
+{
+    return bytes.split('\n');
+}
+
+// Lines of the keys the store writes; every other line is someone else's.
+bool isOwnedKeyLine(const QByteArray& line)
+{
+    static const QList<QByteArray> owned = [] {
+        QList<QByteArray> names{"CommPort", "CommBaud", "CommParity", "AutoDetectLanguage", "ManualLanguage",
+                                "CV_DirectKey", "CV_PageUpDown", "CV_MouseScroll", "CV_MAX", "CC_DirectKey",
+                                "CC_PageUpDown", "CC_MouseScroll", "CC_MAX", "PreSysDecimal", "VoltSweepStart",
+                                "VoltSweepStop", "VoltSweepStep", "VoltSweepDelay"};
+        for (int n = 1; n <= 10; ++n)
+            names.append("HotKey" + QByteArray::number(n));
+        for (QByteArray& n : names)
+            n = n.toLower();
+        return names;
+    }();
+    const int eq = int(line.indexOf('='));
+    return eq > 0 && owned.contains(line.left(eq).trimmed().toLower());
+}
+
+// Every line of before that is not an owned key line is still in after, in
+// the same order.
+bool keepsForeignLines(const QByteArray& before, const QByteArray& after, QByteArray* missing)
+{
+    const QList<QByteArray> now = linesOf(after);
+    qsizetype at = 0;
+    for (const QByteArray& line : linesOf(before)) {
+        if (isOwnedKeyLine(line))
+            continue;
+        while (at < now.size() && now.at(at) != line)
+            ++at;
+        if (at == now.size()) {
+            *missing = line;
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
 bool putFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -63,6 +113,11 @@ private slots:
     void snapshotOpenAcceptsForeignEncodings();
     void snapshotSaveFailures();
     void defaultPaths();
+    void fallbackFolderDecision_data();
+    void fallbackFolderDecision();
+    void handWrittenFileSurvivesSaves();
+    void damagedFiles_data();
+    void damagedFiles();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -561,6 +616,192 @@ void TestSettingsStore::defaultPaths()
     SettingsStore inFallback(QDir(fallback).filePath(QStringLiteral("syscfg.ini")));
     QVERIFY(inFallback.usingFallbackFolder());
     QVERIFY(!SettingsStore(m_path).usingFallbackFolder());
+}
+
+void TestSettingsStore::fallbackFolderDecision_data()
+{
+    QTest::addColumn<bool>("exeWritable");
+    QTest::addColumn<bool>("haveFallback");
+    QTest::addColumn<bool>("inFallback");
+    QTest::newRow("writable executable folder") << true << true << false;
+    QTest::newRow("read-only executable folder") << false << true << true;
+    QTest::newRow("read-only executable folder, no user data folder") << false << false << false;
+}
+
+void TestSettingsStore::fallbackFolderDecision()
+{
+    QFETCH(bool, exeWritable);
+    QFETCH(bool, haveFallback);
+    QFETCH(bool, inFallback);
+    const QString exe = m_dir->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(exe));
+    const QString fallback = haveFallback ? m_dir->filePath(QStringLiteral("home/.local/share/voltdeck")) : QString();
+    const QString path = SettingsStore::chooseSettingsFilePath(exe, exeWritable, fallback);
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("syscfg.ini"));
+    QCOMPARE(QFileInfo(path).absolutePath(), inFallback ? fallback : exe);
+    if (haveFallback)
+        QCOMPARE(QFileInfo(fallback).isDir(), inFallback);  // created only when chosen
+
+    // The settings work where the decision put them.
+    SettingsStore store(path);
+    store.system().CommBaud = 4800;
+    QVERIFY2(store.WriteSystemPara(), qPrintable(store.lastError()));
+    SettingsStore again(path);
+    again.ReadSystemPara();
+    QCOMPARE(again.system().CommBaud, 4800);
+
+    // In the user data folder the store says so (the status bar shows it).
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCOMPARE(SettingsStore(SettingsStore::chooseSettingsFilePath(exe, exeWritable, userData)).usingFallbackFolder(),
+             !exeWritable);
+}
+
+void TestSettingsStore::handWrittenFileSurvivesSaves()
+{
+    const QByteArray before = QByteArray("\xEF\xBB\xBF; bench 3, edited by hand\r\n"
+                                         "[SystemPara]\r\n"
+                                         "commport = COM4 (USB)\r\n"
+                                         "CommBaud=19200\r\n"
+                                         "OldOption=1\r\n"
+                                         "CV_MAX=30,5\r\n"
+                                         "PreSysDecimal=,\r\n"
+                                         "\r\n"
+                                         "[Calibration]\r\n"
+                                         "Offset = 0.0012 ; trimmed by hand\r\n"
+                                         "\r\n"
+                                         "[HotKeyPara]\r\n"
+                                         "HotKey1=12.50V/1.2A\r\n"
+                                         "HotKey12=99V/9A\r\n"
+                                         "\r\n"
+                                         "[ProgramPara]\r\n"
+                                         "Row199Volt=5\r\n"
+                                         "[TestPara]\r\n")
+        + QStringLiteral("Name=电源测试\r\n").toUtf8();
+    QVERIFY(putFile(m_path, before));
+
+    // Start-up reads, then every save the program makes.
+    SettingsStore store(m_path);
+    store.ReadSysDecimalPara();
+    DecimalSeparators::setSystem(QStringLiteral("."));
+    store.ReadSystemPara();
+    store.ReadHotKeyPara();
+    store.ReadVoltageSweepPara();
+    QCOMPARE(store.system().CommPort, QStringLiteral("COM4 (USB)"));
+    QCOMPARE(store.system().CV_MAX, 30.5);
+    QVERIFY(store.WriteSystemPara());
+    QVERIFY(store.WriteHotKeyPara());
+    QVERIFY(store.WriteVoltageSweepPara(1, 10, 1, 1));
+    QVERIFY(store.WriteSysDecimalPara());
+
+    QByteArray hotKeys;
+    for (int n = 2; n <= 10; ++n)
+        hotKeys += "HotKey" + QByteArray::number(n) + "=0V/0A\r\n";
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF; bench 3, edited by hand\r\n"
+                                           "[SystemPara]\r\n"
+                                           "commport=COM4 (USB)\r\n"
+                                           "CommBaud=19200\r\n"
+                                           "OldOption=1\r\n"
+                                           "CV_MAX=30.5\r\n"
+                                           "PreSysDecimal=.\r\n"
+                                           "CommParity=0\r\n"
+                                           "AutoDetectLanguage=1\r\n"
+                                           "ManualLanguage=0\r\n"
+                                           "CV_DirectKey=0.01\r\n"
+                                           "CV_PageUpDown=1\r\n"
+                                           "CV_MouseScroll=0.01\r\n"
+                                           "CC_DirectKey=0.01\r\n"
+                                           "CC_PageUpDown=1\r\n"
+                                           "CC_MouseScroll=0.01\r\n"
+                                           "CC_MAX=30\r\n"
+                                           "\r\n"
+                                           "[Calibration]\r\n"
+                                           "Offset = 0.0012 ; trimmed by hand\r\n"
+                                           "\r\n"
+                                           "[HotKeyPara]\r\n"
+                                           "HotKey1=12.5V/1.2A\r\n"
+                                           "HotKey12=99V/9A\r\n")
+        + hotKeys
+        + QByteArray("\r\n"
+                     "[ProgramPara]\r\n"
+                     "Row199Volt=5\r\n"
+                     "[TestPara]\r\n")
+        + QStringLiteral("Name=电源测试\r\n").toUtf8()
+        + QByteArray("[VoltSweepPara]\r\n"
+                     "VoltSweepStart=1\r\n"
+                     "VoltSweepStop=10\r\n"
+                     "VoltSweepStep=1\r\n"
+                     "VoltSweepDelay=1\r\n");
+    QCOMPARE(fileBytes(m_path), expected);
+}
+
+void TestSettingsStore::damagedFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("commPort");
+    QTest::addColumn<double>("cvMax");
+    QTest::addColumn<QString>("hotKey1");
+    const QString port = SettingsStore::defaultCommPort();
+    const QString hot = QStringLiteral("0V/0A");
+    QStringEncoder gb("GB18030");
+
+    QTest::newRow("binary junk") << raw("\x7f" "ELF\x02\x01\x00\x00\xff\xfe[\x00\n\x80]=\x01\n") << port
+                                 << 120.0 << hot;
+    QTest::newRow("junk around a readable section")
+        << raw("\x00\xff\xfe\x01\n[SystemPara]\nCV_MAX=60\n\x89PNG\x1a\x00\n") << port << 60.0 << hot;
+    QTest::newRow("header without closing bracket")
+        << QByteArray("[SystemPara\nCommPort=COM4\nCV_MAX=60\n[HotKeyPara]\nHotKey1=5V/1A\n") << port << 120.0
+        << "5V/1A";
+    QTest::newRow("duplicate sections and keys")
+        << QByteArray("[SystemPara]\nCommPort=COM4\ncommport=COM5\n[HotKeyPara]\nHotKey1=5V/1A\n"
+                      "[SystemPara]\nCommPort=COM6\nCV_MAX=60\n[HOTKEYPARA]\nHotKey1=6V/1A\n")
+        << "COM4" << 120.0 << "5V/1A";
+    QTest::newRow("CRLF endings") << QByteArray("[SystemPara]\r\nCommPort=COM4\r\nCV_MAX=60\r\n") << "COM4" << 60.0
+                                  << hot;
+    QTest::newRow("UTF-8 BOM, LF endings") << QByteArray("\xEF\xBB\xBF[SystemPara]\nCommPort=COM4\n") << "COM4"
+                                            << 120.0 << hot;
+    QTest::newRow("GB18030 text")
+        << QByteArray(gb.encode(QStringLiteral("[TestPara]\r\nName=电源测试方案\r\n[SystemPara]\r\nCommPort=COM4\r\n")))
+        << "COM4" << 120.0 << hot;
+    QTest::newRow("numbers that do not convert")
+        << QByteArray("[SystemPara]\nCV_MAX=lots\nCommBaud=fast\n[HotKeyPara]\nHotKey1=V/A\n") << port << 0.0 << hot;
+}
+
+void TestSettingsStore::damagedFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, commPort);
+    QFETCH(double, cvMax);
+    QFETCH(QString, hotKey1);
+    QVERIFY(putFile(m_path, file));
+
+    SettingsStore store(m_path);
+    store.ReadSysDecimalPara();
+    DecimalSeparators::setSystem(QStringLiteral("."));
+    store.GetSysLanguage();
+    store.ReadSystemPara();
+    store.ReadHotKeyPara();
+    store.ReadVoltageSweepPara();
+    QCOMPARE(store.system().CommPort, commPort);
+    QCOMPARE(store.system().CV_MAX, cvMax);
+    QCOMPARE(store.hotKeyText(1), hotKey1);
+
+    store.system().CommBaud = 4800;
+    store.setHotKeyText(2, QStringLiteral("2V/2A"));
+    QVERIFY2(store.WriteSystemPara(), qPrintable(store.lastError()));
+    QVERIFY2(store.WriteHotKeyPara(), qPrintable(store.lastError()));
+    QVERIFY2(store.WriteVoltageSweepPara(2, 20, 2, 2), qPrintable(store.lastError()));
+    QVERIFY2(store.WriteSysDecimalPara(), qPrintable(store.lastError()));
+    QByteArray missing;
+    QVERIFY2(keepsForeignLines(file, fileBytes(m_path), &missing), missing.toHex().constData());
+
+    SettingsStore again(m_path);
+    again.ReadSystemPara();
+    again.ReadHotKeyPara();
+    again.ReadVoltageSweepPara();
+    QCOMPARE(again.system().CommBaud, 4800);
+    QCOMPARE(again.system().CommPort, commPort);
+    QCOMPARE(again.hotKeyText(2), QStringLiteral("2V/2A"));
+    QCOMPARE(again.system().VoltSweepStop, 20.0);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)
