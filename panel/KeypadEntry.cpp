@@ -19,6 +19,13 @@ void KeypadEntry::appendDigit(int digit)
     m_text += QChar(QLatin1Char('0' + digit));
 }
 
+void KeypadEntry::setSeparator(const QString& separator)
+{
+    const QString next = separator.isEmpty() ? QStringLiteral(".") : separator;
+    m_text.replace(m_separator, next);
+    m_separator = next;
+}
+
 bool KeypadEntry::appendSeparator()
 {
     if (m_text.isEmpty() || m_text.contains(m_separator))

@@ -19,6 +19,8 @@ public:
     void appendDigit(int digit);     // 0..9, anything else ignored
     bool appendSeparator();          // false when refused (empty entry, or already present)
     void clear() { m_text.clear(); }
+    // The locale is read after the keypad exists; a separator already typed follows.
+    void setSeparator(const QString& separator);
     double value() const;            // 0 when empty
 
 private:

@@ -52,8 +52,6 @@ KeypadPanel::KeypadPanel(QWidget* parent)
         const int digit = kDigitOfKey[n - 1];
         if (digit >= 0)
             key->setText(QString::number(digit));
-        else if (n == kSeparatorKey)
-            key->setText(m_entry.separator());
         connect(key, &QPushButton::clicked, this, [this, n] { ButtonCustomSetValueDigitClick(n); });
         m_keys.append(key);
     }
@@ -117,6 +115,9 @@ void KeypadPanel::retranslate()
     m_voltage->setText(tr("Set Voltage"));
     m_current->setText(tr("Set Current"));
     m_keys.at(kCancelKey - 1)->setText(tr("ESC"));
+    // The shell reads the locale's separator after building the panel and then calls this.
+    m_entry.setSeparator(DecimalSeparators::system());
+    m_keys.at(kSeparatorKey - 1)->setText(m_entry.separator());
     m_affirm->setText(tr("Enter"));
     m_title->adjustSize();
 }

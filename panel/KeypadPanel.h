@@ -35,6 +35,7 @@ public:
     void RefreshAnalogCustomSetValue();
 
 public slots:
+    // Captions, and the decimal-point key from DecimalSeparators::system().
     void retranslate();
 
 signals:

@@ -257,9 +257,17 @@ void Knob::focusInEvent(QFocusEvent* event)
 
 void Knob::focusOutEvent(QFocusEvent* event)
 {
+    // The release of a key or button pressed here may now go elsewhere; the
+    // position already moved, so the change ends now rather than never. A knob
+    // being locked for a sequence sends nothing: the sequence owns the set-points.
+    const bool pending = m_pressedKey != 0 || (m_dragging && m_dragMoved);
     m_pressedKey = 0;
+    m_dragging = false;
+    m_dragMoved = false;
     QWidget::focusOutEvent(event);
     update();
+    if (pending && isEnabled())
+        emit positionChangeFinished();
 }
 
 void Knob::paintEvent(QPaintEvent*)

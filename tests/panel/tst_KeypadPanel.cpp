@@ -47,6 +47,7 @@ private slots:
     void entryRules();
     void hugeEntryStillConverts();
     void commaLocaleUsesCommaKey();
+    void separatorReadAfterConstructionReachesTheKey();
     void applyHandsOverDisplayAndEmptiesEntry();
     void applyAfterOverwriteSendsTheOverwrittenValue();
     void radioSwitchKeepsDisplay();
@@ -114,6 +115,21 @@ void KeypadPanelTest::commaLocaleUsesCommaKey()
     type(panel, QStringLiteral("5.5"));
     QCOMPARE(panel.entry().text(), QStringLiteral("5,5"));
     QCOMPARE(shown(panel), 5.5);
+}
+
+void KeypadPanelTest::separatorReadAfterConstructionReachesTheKey()
+{
+    // The window builds the keypad first and reads the locale's separator afterwards.
+    KeypadPanel panel;
+    QCOMPARE(key(panel, 12)->text(), QStringLiteral("."));
+    type(panel, QStringLiteral("1.2"));
+    vd::DecimalSeparators::setSystem(QStringLiteral(","));
+    panel.retranslate();
+    QCOMPARE(key(panel, 12)->text(), QStringLiteral(","));
+    QCOMPARE(panel.entry().text(), QStringLiteral("1,2"));
+    type(panel, QStringLiteral("5.7"));
+    QCOMPARE(panel.entry().text(), QStringLiteral("1,257"));
+    QCOMPARE(shown(panel), 1.257);
 }
 
 void KeypadPanelTest::applyHandsOverDisplayAndEmptiesEntry()

@@ -40,6 +40,8 @@ private slots:
     void keyMovesOnPressAndFinishesOnRelease();
     void heldKeyFinishesOnceOnRealRelease();
     void otherKeysAreLeftToParent();
+    void focusLostWhileHeldFinishesOnce_data();
+    void focusLostWhileHeldFinishesOnce();
     void wheelNotches_data();
     void wheelNotches();
     void positionIsClamped_data();
@@ -124,6 +126,56 @@ void KnobTest::otherKeysAreLeftToParent()
     QApplication::sendEvent(m_knob.get(), &release);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(m_knob->position(), 3.0);
+}
+
+void KnobTest::focusLostWhileHeldFinishesOnce_data()
+{
+    QTest::addColumn<bool>("drag");
+    QTest::addColumn<bool>("lock");
+    QTest::addColumn<int>("finishedCount");
+    QTest::newRow("key held, focus moves on") << false << false << 1;
+    QTest::newRow("drag held, focus moves on") << true << false << 1;
+    QTest::newRow("key held, knob locked") << false << true << 0;
+}
+
+void KnobTest::focusLostWhileHeldFinishesOnce()
+{
+    QFETCH(bool, drag);
+    QFETCH(bool, lock);
+    QFETCH(int, finishedCount);
+    QWidget window;
+    window.resize(400, 300);
+    auto* knob = new Knob(&window);
+    knob->setGeometry(0, 0, 200, 200);
+    knob->setMaximum(30.0);
+    knob->setArrowStep(0.005);
+    knob->setPosition(15.0);
+    auto* other = new QPushButton(QStringLiteral("x"), &window);
+    other->move(250, 250);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    knob->setFocus();
+    QTRY_VERIFY(knob->hasFocus());
+    QSignalSpy finished(knob, &Knob::positionChangeFinished);
+    if (drag) {
+        QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, dialPoint(*knob, -30));
+        QTest::mouseMove(knob, dialPoint(*knob, 30));
+    } else {
+        sendKey(knob, QEvent::KeyPress, Qt::Key_Right);
+    }
+    QVERIFY(knob->position() > 15.0);
+    if (lock)
+        knob->setEnabled(false);
+    else
+        other->setFocus();
+    QTRY_VERIFY(!knob->hasFocus());
+    QCOMPARE(finished.count(), finishedCount);
+    // The release that follows belongs to nothing.
+    if (drag)
+        QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, dialPoint(*knob, 30));
+    else
+        sendKey(knob, QEvent::KeyRelease, Qt::Key_Right);
+    QCOMPARE(finished.count(), finishedCount);
 }
 
 void KnobTest::wheelNotches_data()
