@@ -279,7 +279,9 @@ const IniFile::Content& IniFile::content() const
     auto fresh = std::make_unique<Content>();
     if (stamp.exists) {
         QFile file(m_path);
-        if (stamp.size > kMaxFileSize || QFileInfo(m_path).isDir() || !file.open(QIODevice::ReadOnly))
+        // Only a regular file: a folder, pipe or device at the path would
+        // block the read or never end it.
+        if (stamp.size > kMaxFileSize || !QFileInfo(m_path).isFile() || !file.open(QIODevice::ReadOnly))
             fresh->loadFailed = true;
         else
             fresh->parse(file.readAll());

@@ -225,6 +225,8 @@ bool SettingsStore::saveSnapshot(const QString& parPath, QString* error)
     QFile source(m_path);
     if (!source.exists())
         return fail(error, tr("The settings file %1 does not exist.").arg(shown(m_path)));
+    if (!QFileInfo(m_path).isFile())
+        return fail(error, tr("The file %1 is not a settings file.").arg(shown(m_path)));
     if (!source.open(QIODevice::ReadOnly))
         return fail(error, tr("Cannot read the file %1: %2").arg(shown(m_path), source.errorString()));
     const QByteArray bytes = source.readAll();

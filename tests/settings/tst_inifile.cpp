@@ -8,6 +8,10 @@
 
 #include <climits>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace vd;
 
 namespace {
@@ -57,6 +61,7 @@ private slots:
     void longValuesSurviveSaveAndLoad();
     void externalChangeIsSeen();
     void readOnlyFileLeftIntact();
+    void unreadablePathGivesDefaults_data();
     void unreadablePathGivesDefaults();
     void missingFolderWriteFails();
     void tenMegabytesOfLines_data();
@@ -348,15 +353,30 @@ void TestIniFile::readOnlyFileLeftIntact()
     QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+void TestIniFile::unreadablePathGivesDefaults_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a folder where the file should be") << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("a named pipe where the file should be") << true;
+#endif
+}
+
 void TestIniFile::unreadablePathGivesDefaults()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("syscfg.ini")));  // a folder where the file should be
+    QFETCH(bool, pipe);
+#ifdef Q_OS_UNIX
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0644), 0);
+#endif
+    if (!pipe)
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("syscfg.ini")));
     IniFile ini(m_path);
     QCOMPARE(ini.readString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("DEF")), QStringLiteral("DEF"));
     QCOMPARE(ini.readInt(QStringLiteral("A"), QStringLiteral("x"), 5), 5);
     QVERIFY(!ini.writeString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1")));
     QVERIFY(!ini.lastError().isEmpty());
-    QVERIFY(QFileInfo(m_path).isDir());
+    QVERIFY(QFileInfo::exists(m_path) && !QFileInfo(m_path).isFile());  // left as it was
 }
 
 void TestIniFile::missingFolderWriteFails()

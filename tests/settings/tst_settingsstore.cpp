@@ -91,6 +91,8 @@ private slots:
     void systemParaRoundTrip();
     void freshFileKeyOrder();
     void numbersWrittenWithCommaSeparator();
+    void numbersAcrossLocales_data();
+    void numbersAcrossLocales();
     void integerAndFlagForms_data();
     void integerAndFlagForms();
     void numberForms_data();
@@ -260,6 +262,51 @@ void TestSettingsStore::numbersWrittenWithCommaSeparator()
     elsewhere.ReadSystemPara();
     QCOMPARE(elsewhere.system().CV_MAX, 30.5);
     QCOMPARE(elsewhere.system().CV_DirectKey, 0.01);
+}
+
+void TestSettingsStore::numbersAcrossLocales_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("reader");
+    const char* pairs[][2] = {{"de_DE", "en_US"}, {"en_US", "de_DE"}, {"fr_FR", "zh_CN"}, {"zh_CN", "ru_RU"},
+                              {"pt_BR", "pt_BR"}, {"en_US", "zh_CN"}};
+    for (const auto& p : pairs)
+        QTest::addRow("written under %s, read under %s", p[0], p[1]) << QString::fromLatin1(p[0]) << QString::fromLatin1(p[1]);
+}
+
+void TestSettingsStore::numbersAcrossLocales()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, reader);
+    DecimalSeparators::setSystem(DecimalSeparators::fromLocale(QLocale(writer)));
+    {
+        SettingsStore store(m_path);
+        store.system().CV_MAX = 30.5;
+        store.system().CC_DirectKey = 0.001;
+        // Hot key texts hold numbers as the operator's locale writes them.
+        const QString sep = DecimalSeparators::system();
+        store.setHotKeyText(1, QStringLiteral("12") + sep + QStringLiteral("5V/1") + sep + QStringLiteral("25A"));
+        QVERIFY(store.WriteSystemPara());
+        QVERIFY(store.WriteHotKeyPara());
+        QVERIFY(store.WriteVoltageSweepPara(2.5, 12.75, 0.25, 1.5));
+        QVERIFY(store.WriteSysDecimalPara());
+    }
+    SettingsStore store(m_path);
+    store.ReadSysDecimalPara();
+    QCOMPARE(DecimalSeparators::recorded(), DecimalSeparators::fromLocale(QLocale(writer)));
+    DecimalSeparators::setSystem(DecimalSeparators::fromLocale(QLocale(reader)));
+    store.ReadSystemPara();
+    store.ReadHotKeyPara();
+    store.ReadVoltageSweepPara();
+    QCOMPARE(store.system().CV_MAX, 30.5);
+    QCOMPARE(store.system().CC_DirectKey, 0.001);
+    QCOMPARE(store.system().CC_MAX, 30.0);
+    QCOMPARE(store.system().VoltSweepStart, 2.5);
+    QCOMPARE(store.system().VoltSweepStop, 12.75);
+    QCOMPARE(store.system().VoltSweepStep, 0.25);
+    QCOMPARE(store.system().VoltSweepDelay, 1.5);
+    const QString sep = DecimalSeparators::system();
+    QCOMPARE(store.hotKeyText(1), QStringLiteral("12") + sep + QStringLiteral("5V/1") + sep + QStringLiteral("25A"));
 }
 
 void TestSettingsStore::integerAndFlagForms_data()
