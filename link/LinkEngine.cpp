@@ -136,9 +136,10 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
     m_discardingLine = false;
     QByteArray bytes = command.toLatin1();
     bytes.append('\n');
-    if (kind != NoReplyExpected)
+    if (kind != NoReplyExpected) {
         m_pendingReplyKind = kind;
-    ++m_sendSerial;
+        ++m_querySerial;
+    }
     ResetTimer(&m_timerCommTimeOut, true, ReplyTimeout);
     if (!m_timerCommState.isActive())
         m_timerCommState.start();
@@ -182,14 +183,15 @@ void LinkEngine::onReadyRead()
 void LinkEngine::handleLine(const QByteArray& line, bool contentUsable)
 {
     const quint8 kind = m_pendingReplyKind;
-    const quint64 serial = m_sendSerial;
+    const quint64 serial = m_querySerial;
     m_receiveBuffer.clear();
 
     if (contentUsable && m_replyHandler && m_replyHandler(kind, line))
         m_replyReceived = true;
 
-    // A handler's listener may have sent a new query; that transaction stays open.
-    if (serial == m_sendSerial) {
+    // A listener may have sent a new query from the handler: that transaction stays open. A set
+    // command sent there expects no reply and does not keep this one open.
+    if (serial == m_querySerial) {
         m_timerCommTimeOut.stop();
         m_timerCommState.stop();
         m_pendingReplyKind = 0;

@@ -38,6 +38,8 @@ public:
     void closePort();
     bool isOpen() const;
     QString portName() const;
+    qint32 baudRate() const { return m_port.baudRate(); }
+    QSerialPort::Parity parity() const { return m_parity; }
     int readIntervalTimeout() const { return m_readIntervalTimeout; }
 
     void SendDataToCommPort(const QString& command, quint8 kind, int waitMs);
@@ -86,7 +88,7 @@ private:
     QByteArray m_receiveBuffer;
     QSerialPort::Parity m_parity = QSerialPort::NoParity;
     int m_readIntervalTimeout = 0;
-    quint64 m_sendSerial = 0;
+    quint64 m_querySerial = 0;  // sends that expect a reply
     int m_txRxCounter = 0;
     quint8 m_pendingReplyKind = 0;
     bool m_replyReceived = false;

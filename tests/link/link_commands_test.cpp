@@ -151,6 +151,10 @@ void LinkCommandsTest::commaLocaleStillWritesPoint_data()
     QTest::addColumn<QByteArray>("line");
     QTest::newRow("voltage") << Command([](PowerCommands& p) { p.SendPowerSetVoltage(2.5); })
                              << QByteArray("VOLT 2.5000");
+    QTest::newRow("voltage knob 30 V") << Command([](PowerCommands& p) { p.SendPowerSetVoltage(30.0); })
+                                       << QByteArray("VOLT 30.0000");
+    QTest::newRow("changed maximum") << Command([](PowerCommands& p) { p.SendPowerSetCVMAX(20.25); })
+                                     << QByteArray("VOLT:PROT 20.2500");
     QTest::newRow("thousands") << Command([](PowerCommands& p) { p.SendPowerSetVoltageCurrent(1234.5, 0.75); })
                                << QByteArray("VOLT 1234.5000;CURR 0.7500");
     QTest::newRow("list step") << Command([](PowerCommands& p) { p.SendPowerSetListVoltageCurrentWidth(12, 500, 1.5, 2.25); })

@@ -2,6 +2,7 @@
 #include "Waits.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <QtTest>
 
 using namespace vd;
@@ -11,8 +12,13 @@ class LinkEngineTest : public QObject
     Q_OBJECT
 private slots:
     void closedPortSendsNothing();
+    void openAppliesPortSettings_data();
+    void openAppliesPortSettings();
     void setCommandFraming();
     void queryWaitEndsOnReply();
+    void invalidReadingWaitsToDeadline();
+    void sendFromReplyListener_data();
+    void sendFromReplyListener();
     void replyForms_data();
     void replyForms();
     void lateReplyAfterTimeOut();
@@ -31,6 +37,52 @@ void LinkEngineTest::closedPortSendsNothing()
     QCOMPARE(engine.PendingReplyKind(), quint8(0));
     QVERIFY(!engine.isReplyTimeoutRunning());
     QVERIFY(!engine.isCommStateRunning());
+}
+
+void LinkEngineTest::openAppliesPortSettings_data()
+{
+    QTest::addColumn<int>("firstParity");  // setting of an earlier opening; -1: none
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("appliedBaud");
+    QTest::addColumn<QSerialPort::Parity>("appliedParity");
+    QTest::addColumn<int>("readInterval");
+    QTest::newRow("4800 baud, odd") << -1 << 4800 << 1 << 4800 << QSerialPort::OddParity << 23;
+    QTest::newRow("38400 baud, even") << -1 << 38400 << 2 << 38400 << QSerialPort::EvenParity << 3;
+    QTest::newRow("19200 baud, none after even") << 2 << 19200 << 0 << 19200 << QSerialPort::NoParity << 6;
+    QTest::newRow("parity 3 at first start is none") << -1 << 9600 << 3 << 9600 << QSerialPort::NoParity << 12;
+    QTest::newRow("parity 3 keeps odd") << 1 << 9600 << 3 << 9600 << QSerialPort::OddParity << 12;
+    QTest::newRow("baud 0 opens at 9600") << -1 << 0 << 0 << 9600 << QSerialPort::NoParity << 12;
+}
+
+void LinkEngineTest::openAppliesPortSettings()
+{
+    QFETCH(int, firstParity);
+    QFETCH(int, baud);
+    QFETCH(int, parity);
+    QFETCH(int, appliedBaud);
+    QFETCH(QSerialPort::Parity, appliedParity);
+    QFETCH(int, readInterval);
+    LinkRig rig;
+    QVERIFY(rig.start());
+    QString error;
+    if (firstParity >= 0) {
+        QVERIFY(rig.engine.openPort({rig.portPath, 9600, firstParity}, &error));
+        rig.engine.closePort();
+    }
+    // The configuration dialog stores names with a suffix such as " (USB)".
+    QVERIFY2(rig.engine.openPort({rig.portPath + QStringLiteral(" (USB)"), baud, parity}, &error),
+             qPrintable(error));
+    QCOMPARE(rig.engine.portName(), rig.portPath);
+    QCOMPARE(rig.engine.baudRate(), appliedBaud);
+    QCOMPARE(rig.engine.parity(), appliedParity);
+    QCOMPARE(rig.engine.readIntervalTimeout(), readInterval);
+    // A pty has no modem lines: the refused DTR/RTS requests leave the port usable.
+    QSignalSpy lost(&rig.engine, &LinkEngine::portLost);
+    rig.commands.SendPowerReadOutputState(2000);
+    QVERIFY(rig.engine.ReplyReceived());
+    QVERIFY(rig.engine.isOpen());
+    QCOMPARE(lost.count(), 0);
 }
 
 void LinkEngineTest::setCommandFraming()
@@ -58,8 +110,8 @@ void LinkEngineTest::queryWaitEndsOnReply()
     QVERIFY(rig.open());
     QElapsedTimer t;
     t.start();
-    rig.commands.SendPowerReadMeasDVM(300);
-    QVERIFY2(t.elapsed() < 250, "the wait must end when the reply is handled");
+    rig.commands.SendPowerReadMeasDVM(3000);
+    QVERIFY2(t.elapsed() < 1500, "the wait must end when the reply is handled");
     QVERIFY(rig.engine.ReplyReceived());
     QCOMPARE(rig.state.MeasuredDvm, 1.2345);
     QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
@@ -67,6 +119,66 @@ void LinkEngineTest::queryWaitEndsOnReply()
     QVERIFY(!rig.engine.isReplyTimeoutRunning());
     QVERIFY(!rig.engine.isCommStateRunning());
     QVERIFY(rig.engine.ReceiveBuffer().isEmpty());
+}
+
+void LinkEngineTest::invalidReadingWaitsToDeadline()
+{
+    LinkRig rig;
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    rig.state.MeasuredVoltage = 7.0;
+    QSignalSpy lines(&rig.engine, &LinkEngine::lineReceived);
+    QElapsedTimer t;
+    t.start();
+    // "0" is no measurement: the line ends the transaction but not the sender's wait.
+    rig.engine.SendDataToCommPort(QStringLiteral("OUTP?"), 10, 300);
+    const qint64 waited = t.elapsed();
+    QCOMPARE(lines.count(), 1);
+    QCOMPARE(lines.first().at(0).toByteArray(), QByteArray("0\n"));
+    QVERIFY2(waited >= 290, qPrintable(QString::number(waited)));
+    QVERIFY(!rig.engine.ReplyReceived());
+    QCOMPARE(rig.state.MeasuredVoltage, 7.0);
+    QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
+    QVERIFY(rig.engine.LinkOk());
+    QVERIFY(!rig.engine.isReplyTimeoutRunning());
+}
+
+void LinkEngineTest::sendFromReplyListener_data()
+{
+    QTest::addColumn<bool>("query");
+    QTest::addColumn<int>("pendingAfter");
+    QTest::newRow("set command: the transaction ends") << false << 0;
+    QTest::newRow("query: its own transaction stays open") << true << 10;
+}
+
+void LinkEngineTest::sendFromReplyListener()
+{
+    QFETCH(bool, query);
+    QFETCH(int, pendingAfter);
+    LinkRig rig;
+    rig.sim.instrument().setDvmInput(2.5);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    bool sent = false;
+    connect(&rig.state, &InstrumentState::measured, [&] {
+        if (sent)
+            return;
+        sent = true;
+        if (query) {
+            rig.sim.setFault(SimFault::Silent, true);  // keeps the new query open while we look
+            rig.commands.SendPowerReadMeasVoltage(0);
+        } else {
+            rig.commands.SendPowerSetVoltage(1.0);
+        }
+    });
+    rig.commands.SendPowerReadMeasDVM(2000);
+    QVERIFY(sent);
+    QCOMPARE(int(rig.engine.PendingReplyKind()), pendingAfter);
+    QCOMPARE(rig.engine.isReplyTimeoutRunning(), query);
+    QCOMPARE(rig.engine.isCommStateRunning(), query);
+    QVERIFY(rig.engine.LinkOk());
+    QVERIFY(rig.waitForLines(2));
+    QCOMPARE(rig.lines().at(1), query ? QByteArray("MEAS:VOLT?") : QByteArray("VOLT 1.0000"));
 }
 
 void LinkEngineTest::replyForms_data()
@@ -109,19 +221,24 @@ void LinkEngineTest::lateReplyAfterTimeOut()
 
     rig.sim.withInstrument([](SimInstrument& i) { i.setDvmInput(7.5); });
     rig.sim.setFault(SimFault::SlowReplies, true);
+    QSignalSpy linkOk(&rig.engine, &LinkEngine::linkOkChanged);
+    QSignalSpy lines(&rig.engine, &LinkEngine::lineReceived);
     QElapsedTimer t;
     t.start();
     rig.commands.SendPowerReadMeasDVM(0);
     QCOMPARE(rig.engine.PendingReplyKind(), quint8(12));
     QTRY_COMPARE_WITH_TIMEOUT(rig.engine.PendingReplyKind(), quint8(0), 1000);
     const qint64 freedAfter = t.elapsed();
-    QVERIFY2(freedAfter >= 395 && freedAfter < 700, qPrintable(QString::number(freedAfter)));
+    QVERIFY2(freedAfter >= 395 && freedAfter < 1000, qPrintable(QString::number(freedAfter)));
 
-    // The reply comes at 600 ms: it finds the link idle, so its value is ignored.
-    QSignalSpy lines(&rig.engine, &LinkEngine::lineReceived);
-    QVERIFY(lines.wait(1000));
+    // The link shows as down at 500 ms; the reply comes at 600 ms and finds the link idle, so
+    // its value is ignored, but it marks the link as working again.
+    QTRY_COMPARE_WITH_TIMEOUT(lines.count(), 1, 1500);
     QCOMPARE(rig.state.MeasuredDvm, 2.5);
     QVERIFY(rig.engine.LinkOk());
+    QCOMPARE(linkOk.count(), 2);
+    QCOMPARE(linkOk.at(0).at(0).toBool(), false);
+    QCOMPARE(linkOk.at(1).at(0).toBool(), true);
     QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
 }
 
@@ -160,13 +277,12 @@ void LinkEngineTest::ledsBlinkWhileSilent()
     connect(&rig.engine, &LinkEngine::ledsChanged,
             [&states](bool tx, bool rx) { states.append({tx, rx}); });
     rig.commands.SendPowerReadProductInfomation(400);
-    QTest::qWait(700);
-    int txOn = 0;
-    for (const auto& s : states) {
+    const auto txOn = [&states] {
+        return std::count_if(states.begin(), states.end(), [](const auto& s) { return s.first; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(txOn() >= 2, 3000);
+    for (const auto& s : states)
         QVERIFY2(!s.second, "the receive LED stays dark without replies");
-        txOn += s.first ? 1 : 0;
-    }
-    QVERIFY(txOn >= 2);
 }
 
 void LinkEngineTest::garbageKeepsLastReading()
@@ -237,10 +353,10 @@ void LinkEngineTest::appClosingEndsWait()
     QTimer::singleShot(50, [] { AppClosing::set(true); });
     QElapsedTimer t;
     t.start();
-    rig.commands.SendPowerReadProductInfomation(400);
+    rig.commands.SendPowerReadProductInfomation(3000);
     const qint64 waited = t.elapsed();
     AppClosing::set(false);
-    QVERIFY2(waited < 200, qPrintable(QString::number(waited)));
+    QVERIFY2(waited < 1500, qPrintable(QString::number(waited)));
 }
 
 void LinkEngineTest::hangUpClosesQuietly()

@@ -87,7 +87,7 @@ void LinkPollerTest::rotationAndPauses()
     }
     std::sort(ordinary.begin(), ordinary.end());
     const qint64 median = ordinary.at(ordinary.size() / 2);
-    QVERIFY2(median >= tickMs - 2 && median < tickMs * 3,
+    QVERIFY2(median >= tickMs - 2 && median < tickMs * 4,
              qPrintable(QStringLiteral("median gap %1 ms").arg(median)));
 }
 

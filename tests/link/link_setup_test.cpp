@@ -48,9 +48,12 @@ private slots:
     void handshake_data();
     void handshake();
     void changedMaximumIsSentOnce();
+    void identificationForms_data();
+    void identificationForms();
     void silentInstrumentRetriesEverySecond();
     void openFailureIsReportedOnce_data();
     void openFailureIsReportedOnce();
+    void lostPortRetriesQuietlyUntilBack_data();
     void lostPortRetriesQuietlyUntilBack();
 };
 
@@ -128,6 +131,42 @@ void LinkSetupTest::changedMaximumIsSentOnce()
     QVERIFY(!lines.contains("VOLT:PROT 20.0000"));
 }
 
+void LinkSetupTest::identificationForms_data()
+{
+    QTest::addColumn<QByteArray>("idn");
+    QTest::addColumn<int>("idnQueries");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<double>("voltageLimit");
+    QTest::newRow("other maker: standard timings")
+        << QByteArray("XYZ,K3523,1,V1") << 1 << "K3523" << 0 << 151.0;
+    QTest::newRow("no model field: asked twice, default limits")
+        << QByteArray("KORVEL") << 2 << "" << 1 << 31.0;
+}
+
+void LinkSetupTest::identificationForms()
+{
+    QFETCH(QByteArray, idn);
+    QFETCH(int, idnQueries);
+    QFETCH(QString, model);
+    QFETCH(int, profile);
+    QFETCH(double, voltageLimit);
+    LinkRig rig;
+    rig.sim.instrument().setIdentificationOverride(idn);
+    QVERIFY(rig.start());
+    SetupEvents events(rig);
+    rig.setup.schedule(100);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 4000);
+    QList<QByteArray> expected = kHandshake;
+    for (int i = 1; i < idnQueries; ++i)
+        expected.prepend("*IDN?");
+    QCOMPARE(rig.lines().mid(0, expected.size()), expected);
+    QCOMPARE(events.count("identified"), idnQueries);
+    QCOMPARE(rig.state.InstrumentModel, model);
+    QCOMPARE(rig.state.TimingProfile, profile);
+    QCOMPARE(rig.state.ModelVoltageLimit, voltageLimit);
+}
+
 void LinkSetupTest::silentInstrumentRetriesEverySecond()
 {
     LinkRig rig;
@@ -187,18 +226,36 @@ void LinkSetupTest::openFailureIsReportedOnce()
     QVERIFY(rig.lines().isEmpty());
 }
 
+void LinkSetupTest::lostPortRetriesQuietlyUntilBack_data()
+{
+    QTest::addColumn<bool>("duringSetup");
+    QTest::newRow("lost while polling") << false;
+    QTest::newRow("lost during the identification wait") << true;
+}
+
 void LinkSetupTest::lostPortRetriesQuietlyUntilBack()
 {
+    QFETCH(bool, duringSetup);
     LinkRig rig;
+    rig.sim.setFault(SimFault::Silent, duringSetup);
     QVERIFY(rig.start());
     SetupEvents events(rig);
-    rig.setup.schedule(100);
-    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 3000);
-    QVERIFY(rig.waitForLines(kHandshake.size() + 3));
-
     QSignalSpy lost(&rig.engine, &LinkEngine::portLost);
-    rig.sim.hangUp();
-    QVERIFY(lost.wait(2000));
+    if (duringSetup) {
+        // Pulled 50 ms into the first identification wait of the set-up.
+        connect(&rig.sim, &PtySimulator::lineReceived, &rig.sim, [&rig] {
+            QTimer::singleShot(50, &rig.sim, [&rig] { rig.sim.hangUp(); });
+        }, Qt::SingleShotConnection);
+        rig.setup.schedule(100);
+    } else {
+        rig.setup.schedule(100);
+        QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 3000);
+        QVERIFY(rig.waitForLines(kHandshake.size() + 3));
+        rig.sim.hangUp();
+    }
+    QVERIFY(lost.wait(3000));
+    if (duringSetup)
+        QCOMPARE(rig.lines(), QList<QByteArray>{"*IDN?"});
     QVERIFY(!rig.engine.LinkOk());
     QVERIFY(!rig.poller.PollingEnabled());
     QVERIFY(rig.setup.isRecoveringLostPort());
@@ -210,6 +267,7 @@ void LinkSetupTest::lostPortRetriesQuietlyUntilBack()
     QVERIFY(rig.setup.isScheduled());
 
     rig.sim.clearLog();
+    rig.sim.setFault(SimFault::Silent, false);
     QVERIFY(rig.sim.restart());
     QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 3000);
     QCOMPARE(rig.lines().mid(0, kHandshake.size()), kHandshake);
