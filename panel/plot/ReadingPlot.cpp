@@ -64,7 +64,7 @@ ReadingPlot::ReadingPlot(ReadingStore* store, QWidget* parent)
 
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(RefreshIntervalMs);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &ReadingPlot::refreshNow);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &ReadingPlot::refreshIfDrawn);
     if (store)
         connect(store, &ReadingStore::appended, this, &ReadingPlot::scheduleRefresh);
     ReadingPlot::retranslate();
@@ -220,13 +220,28 @@ void ReadingPlot::applyTracking()
 
 void ReadingPlot::scheduleRefresh()
 {
-    if (isVisible() && !m_refreshTimer.isActive())
+    if (!isVisible())
+        return;  // showEvent draws what came in meanwhile
+    if (window()->isMinimized()) {
+        m_stale = true;  // a minimised window counts as visible, but nobody sees it
+        return;
+    }
+    if (!m_refreshTimer.isActive())
         m_refreshTimer.start();
+}
+
+void ReadingPlot::refreshIfDrawn()
+{
+    if (window()->isMinimized())
+        m_stale = true;
+    else
+        refreshNow();
 }
 
 void ReadingPlot::refreshNow()
 {
     m_refreshTimer.stop();
+    m_stale = false;
     // A widget that was never shown has had no resize event yet.
     if (viewport() != rect())
         setViewport(rect());
@@ -255,6 +270,14 @@ void ReadingPlot::showEvent(QShowEvent* event)
 {
     QCustomPlot::showEvent(event);
     refreshNow();
+}
+
+void ReadingPlot::paintEvent(QPaintEvent* event)
+{
+    // Back from minimised: draw the readings that came in meanwhile before showing anything.
+    if (m_stale)
+        refreshNow();
+    QCustomPlot::paintEvent(event);
 }
 
 void ReadingPlot::mousePressEvent(QMouseEvent* event)

@@ -14,7 +14,7 @@ class SeriesPlottable;
 // The strip chart both plots share: three channels drawn from reading series,
 // a 100 s time axis that follows the newest point while tracking, zoom by the
 // factor 2, auto scale, and resume. Redraws are coalesced on a short timer and
-// skipped while the widget is hidden.
+// skipped while the widget is hidden or its window minimised.
 class ReadingPlot : public QCustomPlot
 {
     Q_OBJECT
@@ -55,12 +55,14 @@ protected:
     void scheduleRefresh();
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     QCPTextElement* titleElement() const { return m_title; }
 
 private:
     void zoomBy(double factor);
+    void refreshIfDrawn();
     void applyTracking();
     double newestTime() const;
 
@@ -69,6 +71,7 @@ private:
     QCPTextElement* m_title = nullptr;
     QTimer m_refreshTimer;
     bool m_tracking = true;
+    bool m_stale = false;  // readings came in while the window was minimised
     double m_timeSpan = DefaultTimeSpan;
     double m_valueMin = -5.0;
     double m_valueSpan = 40.0;

@@ -7,6 +7,7 @@
 #include "Translations.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPrinter>
@@ -48,6 +49,9 @@ private slots:
     void printsToPdfAndSavesPictures();
     void cancelHidesTheWindow();
     void manyPointsDrawFromTheSummary();
+    void redrawsAreCoalesced();
+    void noRedrawWhileHiddenOrMinimised();
+    void windowOpenedAfterTenMinutesShowsEverything();
 
 private:
     PictureButton* button(const char* name) const
@@ -279,8 +283,10 @@ void TestPlotWidgets::pressedLookPairs()
     QCOMPARE(state(), (QList<bool>{true, false, false, true, true, false}));
     QCOMPARE(plot->axisMode(), WindowPlot::AxisMode::Zoom);
     QVERIFY(plot->interactions().testFlag(QCP::iRangeZoom));
-    button("ImageipamZoomON")->click();
+    button("ImageipamZoomON")->click();  // the mode in force: nothing happens
+    QCOMPARE(state(), (QList<bool>{true, false, false, true, true, false}));
     QCOMPARE(plot->axisMode(), WindowPlot::AxisMode::Zoom);
+    QVERIFY(plot->interactions().testFlag(QCP::iRangeZoom));
 
     button("ImageZoomBox")->click();
     QCOMPARE(state(), (QList<bool>{true, false, false, true, false, true}));
@@ -539,6 +545,100 @@ void TestPlotWidgets::manyPointsDrawFromTheSummary()
     }
     QCOMPARE(qRound(top), qRound(m_live->yAxis->coordToPixel(50.0)));
     QCOMPARE(qRound(bottom), qRound(m_live->yAxis->coordToPixel(-50.0)));
+}
+
+void TestPlotWidgets::redrawsAreCoalesced()
+{
+    m_live->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_live));
+    QTest::qWait(2 * ReadingPlot::RefreshIntervalMs);
+    QSignalSpy replots(m_live, &QCustomPlot::afterReplot);
+
+    // A burst of readings between two passes of the event loop: one redraw.
+    for (int i = 1; i <= 300; ++i)
+        m_store->append(i % 3, i * 0.01, i);
+    QVERIFY(replots.isEmpty());
+    QTRY_COMPARE(replots.count(), 1);
+    QTest::qWait(2 * ReadingPlot::RefreshIntervalMs);
+    QCOMPARE(replots.count(), 1);
+
+    // Readings at polling pace: at most one redraw per refresh interval.
+    replots.clear();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer poll;
+    int readings = 0;
+    connect(&poll, &QTimer::timeout, this, [&] { m_store->append(0, 10 + ++readings * 0.01, 1.0); });
+    poll.start(2);
+    QTest::qWait(300);
+    poll.stop();
+    const qint64 ms = elapsed.elapsed();
+    QTest::qWait(2 * ReadingPlot::RefreshIntervalMs);
+    QVERIFY(readings > 0);
+    QVERIFY2(replots.count() <= ms / ReadingPlot::RefreshIntervalMs + 2,
+             qPrintable(QStringLiteral("%1 redraws for %2 readings in %3 ms").arg(replots.count()).arg(readings).arg(ms)));
+    QCOMPARE(m_live->xAxis->range().upper, std::max(100.0, m_store->series(0).lastTime()));
+}
+
+void TestPlotWidgets::noRedrawWhileHiddenOrMinimised()
+{
+    QCoreApplication::processEvents();  // QCustomPlot's own first replot, queued on construction
+    QSignalSpy replots(m_live, &QCustomPlot::afterReplot);
+    for (int i = 0; i <= 150; ++i)
+        m_store->append(0, i, 1.0);
+    QTest::qWait(2 * ReadingPlot::RefreshIntervalMs);
+    QCOMPARE(replots.count(), 0);  // never shown
+
+    m_live->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_live));
+    QCOMPARE(m_live->xAxis->range().upper, 150.0);
+
+    m_live->setWindowState(Qt::WindowMinimized);
+    QVERIFY(m_live->isVisible());
+    QTest::qWait(2 * ReadingPlot::RefreshIntervalMs);
+    replots.clear();
+    for (int i = 151; i <= 300; ++i) {
+        m_store->append(0, i, 1.0);
+        QTest::qWait(1);
+    }
+    QTest::qWait(2 * ReadingPlot::RefreshIntervalMs);
+    QCOMPARE(replots.count(), 0);
+    QCOMPARE(m_live->xAxis->range().upper, 150.0);
+
+    // Back on screen: the first paint already shows the newest readings.
+    m_live->setWindowState(Qt::WindowNoState);
+    m_live->repaint();
+    QCOMPARE(m_live->xAxis->range().upper, 300.0);
+    QVERIFY(replots.count() >= 1);
+}
+
+void TestPlotWidgets::windowOpenedAfterTenMinutesShowsEverything()
+{
+    // Ten minutes of polling at about 80 readings a second while the window is hidden.
+    QCoreApplication::processEvents();  // QCustomPlot's own first replot, queued on construction
+    QSignalSpy replots(m_window->plot(), &QCustomPlot::afterReplot);
+    const int perChannel = 600 * 80 / 3;
+    for (int i = 0; i < perChannel; ++i)
+        for (int c = 0; c < 3; ++c)
+            m_store->append(c, (3 * i + c) / 80.0, c + (i % 100) * 0.01);
+    const double newest = m_store->series(2).lastTime();
+    QVERIFY(newest > 599.0);
+    QTest::qWait(2 * ReadingPlot::RefreshIntervalMs);
+    QCOMPARE(replots.count(), 0);
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    WindowPlot* plot = m_window->plot();
+    QVERIFY(plot->isTracking());
+    QCOMPARE(plot->xAxis->range().upper, newest);
+    QCOMPARE(plot->xAxis->range().size(), 100.0);
+    for (int c = 0; c < 3; ++c) {
+        QCOMPARE(plot->series(c)->size(), qint64(perChannel));
+        QCOMPARE(plot->series(c)->firstTime(), c / 80.0);
+    }
+    QCOMPARE(plot->statsTable()->text(3, 1), PlotStatsTable::formatNumber(m_store->series(2).lastValue()));
+    QCOMPARE(plot->statsTable()->text(3, 2), PlotStatsTable::formatNumber(2.99));
+    m_window->hide();
 }
 
 QTEST_MAIN(TestPlotWidgets)

@@ -2,6 +2,7 @@
 #include "PlotWindow.h"
 #include "PltFile.h"
 #include "ReadingStore.h"
+#include "Translations.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -23,6 +24,8 @@ private slots:
     void savedPlotLoadsBackBitForBit();
     void badFilesAreRefusedNamingTheLine_data();
     void badFilesAreRefusedNamingTheLine();
+    void badFileMessageFollowsTheLanguage_data();
+    void badFileMessageFollowsTheLanguage();
     void acceptsCrLfAndBlankLines();
     void refusedFileLeavesWindowPlotAsItWas();
     void loadedFileReplacesOnlyTheWindowsData();
@@ -141,6 +144,27 @@ void TestPltFile::badFilesAreRefusedNamingTheLine()
     QVERIFY2(error.contains(QFileInfo(path).fileName()), qPrintable(error));
     QCOMPARE(out[0].size(), 1);  // untouched
     QCOMPARE(out[0].lastValue(), 42.0);
+}
+
+void TestPltFile::badFileMessageFollowsTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Chinese") << 0 << QStringLiteral("的第 2 行无效：时间不是数字");
+    QTest::newRow("English") << 1 << QStringLiteral("Line 2 of the plot file");
+}
+
+void TestPltFile::badFileMessageFollowsTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, expected);
+    const QString path = writeFile("VOLTDECK-PLOT\t1\n0\tx\t1\nEND\t1\n");
+    Translations::apply(quint8(language));
+    PltFile::Channels out;
+    QString error;
+    QVERIFY(!PltFile::load(path, &out, &error));
+    Translations::apply(1);
+    QVERIFY2(error.contains(expected), qPrintable(error));
 }
 
 void TestPltFile::acceptsCrLfAndBlankLines()
