@@ -45,6 +45,8 @@ private slots:
     void sweepReadsOnlyVoltageOnStandardProfile();
     void disabledPollingSendsNothing();
     void restartsOnlyARunningTimer();
+    void pauseTicksCounted_data();
+    void pauseTicksCounted();
 };
 
 void LinkPollerTest::rotationAndPauses_data()
@@ -248,6 +250,37 @@ void LinkPollerTest::restartsOnlyARunningTimer()
     poller.restartIfRunning(0);
     QCOMPARE(poller.interval(), 10);
     QVERIFY(poller.isRunning());
+}
+
+void LinkPollerTest::pauseTicksCounted_data()
+{
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<int>("tickMs");
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("standard profile") << 0 << 20 << 300;
+    QTest::newRow("fast profile") << 1 << 10 << 50;
+}
+
+// The tick handler alone, without the clock: which ticks set the pause interval.
+void LinkPollerTest::pauseTicksCounted()
+{
+    QFETCH(int, profile);
+    QFETCH(int, tickMs);
+    QFETCH(int, pauseMs);
+    LinkEngine engine;  // closed: queries are dropped and nothing stays pending
+    PowerCommands commands(&engine);
+    InstrumentState state;
+    state.TimingProfile = profile;
+    Poller poller(&engine, &commands, &state);
+    poller.TimerAutoReadVCMTimer();
+    QCOMPARE(poller.PollTickCount(), 0);  // polling not enabled: the tick does not count
+    poller.setPollingEnabled(true);
+    for (int tick = 1; tick <= 65; ++tick) {
+        poller.TimerAutoReadVCMTimer();
+        QCOMPARE(poller.PollTickCount(), tick);
+        QCOMPARE(poller.interval(), tick % 20 == 5 ? pauseMs : tickMs);
+        QCOMPARE(poller.PollQueryIndex(), tick % 3);
+    }
 }
 
 QTEST_GUILESS_MAIN(LinkPollerTest)

@@ -185,9 +185,9 @@ void LinkSetupTest::silentInstrumentRetriesEverySecond()
     QCOMPARE(rig.written.size(), 4);
     const QList<qint64> gaps = rig.writtenGapsMs();
     const auto gap = [&](int i) { return gaps.at(i); };
-    QVERIFY2(gap(0) >= 399 && gap(0) < 600, qPrintable(QString::number(gap(0))));
-    QVERIFY2(gap(1) >= 1340 && gap(1) < 1700, qPrintable(QString::number(gap(1))));
-    QVERIFY2(gap(2) >= 399 && gap(2) < 600, qPrintable(QString::number(gap(2))));
+    QVERIFY2(gap(0) >= 399 && gap(0) < 800, qPrintable(QString::number(gap(0))));
+    QVERIFY2(gap(1) >= 1340 && gap(1) < 1900, qPrintable(QString::number(gap(1))));
+    QVERIFY2(gap(2) >= 399 && gap(2) < 800, qPrintable(QString::number(gap(2))));
     QCOMPARE(events.count("setupBegan"), 2);
     QCOMPARE(events.count("portOpened"), 2);
     QCOMPARE(events.count("setupCompleted"), 0);

@@ -53,7 +53,8 @@ Reception receive(QSerialPort& port, int timeoutMs, bool untilLineFeed = true)
     return r;
 }
 
-Reception ask(QSerialPort& port, const QByteArray& line, int timeoutMs = 300)
+// The default deadline only bounds a failing test; replies come within milliseconds.
+Reception ask(QSerialPort& port, const QByteArray& line, int timeoutMs = 2000)
 {
     port.write(line + '\n');
     return receive(port, timeoutMs);
@@ -127,7 +128,7 @@ void TestPtySimulator::queryGetsItsReply()
     QCOMPARE(ask(*m_port, "CURR? MAX").bytes, QByteArray("35.0000\n"));
     const Reception r = ask(*m_port, "MEAS:DVM?");
     QVERIFY2(r.bytes.size() >= 7 && r.bytes.endsWith('\n'), r.bytes);
-    QVERIFY2(r.elapsedMs < 250, QByteArray::number(r.elapsedMs));
+    QVERIFY2(r.elapsedMs < 400, QByteArray::number(r.elapsedMs)); // within the program's time-out
 }
 
 void TestPtySimulator::logRecordsLinesInOrder()
