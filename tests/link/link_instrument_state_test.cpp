@@ -1,7 +1,10 @@
 #include "InstrumentState.h"
+#include "ReplyDecoding.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cmath>
 
 using namespace vd;
 
@@ -26,6 +29,7 @@ private slots:
     void listArea();
     void otherKindsIgnored_data();
     void otherKindsIgnored();
+    void randomBytesForEveryKind();
 };
 
 void LinkInstrumentStateTest::modelTable_data()
@@ -275,6 +279,50 @@ void LinkInstrumentStateTest::otherKindsIgnored()
     QVERIFY(state.InstrumentModel.isEmpty());
     QCOMPARE(state.TimingProfile, 0);
     QCOMPARE(measured.count() + identified.count(), 0);
+}
+
+void LinkInstrumentStateTest::randomBytesForEveryKind()
+{
+    QRandomGenerator random(0x5eed);
+    const quint8 kinds[] = {0, 1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 55, 87, 255};
+    InstrumentState state;
+    QVERIFY(state.handleReply(10, "01.500\n"));
+    QVERIFY(state.handleReply(11, "02.500\n"));
+    QVERIFY(state.handleReply(12, "03.500\n"));
+    double last[] = {1.5, 2.5, 3.5};
+    int readings = 0;
+    connect(&state, &InstrumentState::measured, this, [&last, &readings](int channel, double value) {
+        last[channel] = value;
+        ++readings;
+    });
+    for (quint8 kind : kinds) {
+        for (int i = 0; i < 400; ++i) {
+            QByteArray line(int(random.bounded(0, 64)), '\0');
+            for (char& c : line)
+                c = char(random.bounded(0, 256));
+            // A quarter begin like a number, so that readings and failed conversions both occur.
+            static const QByteArray numberCharacters(" +-.0123456789Ee");
+            if (random.bounded(0, 4) == 0) {
+                for (int k = 0; k < qMin(int(line.size()), 8); ++k)
+                    line[k] = numberCharacters.at(int(random.bounded(0, int(numberCharacters.size()))));
+            }
+            if (random.bounded(0, 2) == 1)
+                line.append('\n');
+            const bool received = state.handleReply(kind, line);
+            const bool measurement = kind >= 10 && kind <= 12;
+            if (!measurement)
+                QVERIFY(received);
+            else if (received)
+                QVERIFY(CheckRevDataValidValue(line, int(line.size()) - 1));
+            QCOMPARE(state.MeasuredVoltage, last[0]);
+            QCOMPARE(state.MeasuredCurrent, last[1]);
+            QCOMPARE(state.MeasuredDvm, last[2]);
+            QVERIFY(std::isfinite(state.PresetVoltage) && std::isfinite(state.PresetCurrent));
+            QVERIFY(QList<int>({0, 1, 2, 4, 8}).contains(state.ListArea));
+            QVERIFY(state.InstrumentModel.size() <= 255);
+        }
+    }
+    QVERIFY(readings > 0);
 }
 
 QTEST_GUILESS_MAIN(LinkInstrumentStateTest)

@@ -51,6 +51,7 @@ private slots:
     void identificationForms_data();
     void identificationForms();
     void silentInstrumentRetriesEverySecond();
+    void garbageDuringSetupNeverHangs();
     void openFailureIsReportedOnce_data();
     void openFailureIsReportedOnce();
     void lostPortRetriesQuietlyUntilBack_data();
@@ -195,6 +196,37 @@ void LinkSetupTest::silentInstrumentRetriesEverySecond()
     QVERIFY(!rig.engine.LinkOk());
     QVERIFY(!rig.poller.isRunning());
     QVERIFY(rig.state.InstrumentModel.isEmpty());
+}
+
+void LinkSetupTest::garbageDuringSetupNeverHangs()
+{
+    LinkRig rig;
+    rig.sim.setFaultSeed(20261212);
+    rig.sim.setFault(SimFault::Garbage, true);
+    QVERIFY(rig.start());
+    SetupEvents events(rig);
+    QElapsedTimer t;
+    t.start();
+    rig.setup.schedule(100);
+    // Random bytes, with or without a line feed: every wait ends by its deadline at the latest.
+    QTRY_VERIFY_WITH_TIMEOUT(events.count("setupBegan") == 1
+                                 && (events.count("setupCompleted") == 1 || rig.setup.isScheduled()),
+                             8000);
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(events.count("openFailed"), 0);
+    QVERIFY(rig.engine.isOpen());
+
+    // The instrument comes to its senses: the next set-up identifies it.
+    rig.sim.setFault(SimFault::Garbage, false);
+    rig.poller.setPollingEnabled(false);
+    QVERIFY(rig.waitIdle());
+    rig.sim.clearLog();
+    const int completed = events.count("setupCompleted");
+    rig.setup.schedule(100);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), completed + 1, 4000);
+    QCOMPARE(rig.lines().mid(0, kHandshake.size()), kHandshake);
+    QCOMPARE(rig.state.InstrumentModel, QStringLiteral("K3562"));
+    QVERIFY(rig.poller.PollingEnabled());
 }
 
 void LinkSetupTest::openFailureIsReportedOnce_data()
