@@ -13,14 +13,19 @@ inline QLabel* makeNamedLabel(QWidget* parent, const QString& name, const QStrin
 }
 
 // The unit beside a seven-segment display ("V", "A", "DVM"): large and bold.
-inline QLabel* makeUnitLabel(QWidget* parent, const QString& name, const QString& unit)
+inline QLabel* makeUnitLabel(QWidget* parent, const QString& name, const QString& unit, double scale = 1.4)
 {
     QLabel* label = makeNamedLabel(parent, name, unit);
     QFont font = label->font();
     font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
     return label;
 }
+
+// The readouts beside the knobs leave only a narrow strip before the panel's
+// frame at the smallest window, so their units are a little smaller.
+constexpr double kReadoutUnitScale = 1.2;
+constexpr int kReadoutUnitGap = 3;
 
 } // namespace vd

@@ -30,10 +30,12 @@ Readouts::Readouts(QWidget* parent)
 
     using Side = LabelAnchor::Side;
     m_anchors = {
-        new LabelAnchor(makeUnitLabel(parent, QStringLiteral("LabelVoltageRealValueUnit"), QStringLiteral("V")),
-                        m_voltage, Side::RightCentre, 4),
-        new LabelAnchor(makeUnitLabel(parent, QStringLiteral("LabelCurrentRealValueUnit"), QStringLiteral("A")),
-                        m_current, Side::RightCentre, 4),
+        new LabelAnchor(makeUnitLabel(parent, QStringLiteral("LabelVoltageRealValueUnit"), QStringLiteral("V"),
+                                      kReadoutUnitScale),
+                        m_voltage, Side::RightCentre, kReadoutUnitGap),
+        new LabelAnchor(makeUnitLabel(parent, QStringLiteral("LabelCurrentRealValueUnit"), QStringLiteral("A"),
+                                      kReadoutUnitScale),
+                        m_current, Side::RightCentre, kReadoutUnitGap),
         new LabelAnchor(makeUnitLabel(parent, QStringLiteral("LabelDVMVoltageValueUnit"), QStringLiteral("DVM")),
                         m_dvm, Side::RightCentre, 6),
         new LabelAnchor(m_voltageCaption, m_voltage, Side::AboveLeft, 1),

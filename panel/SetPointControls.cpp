@@ -10,6 +10,7 @@
 #include "SystemParaStru.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace vd {
@@ -36,23 +37,26 @@ SetPointControls::SetPointControls(QWidget* parent, PowerCommands* commands, Pol
     m_currentSetValue = new SegmentDisplay(4, parent);
     m_currentSetValue->setObjectName(QStringLiteral("iAnalogCurrentSetValue"));
 
-    m_voltageUnit = makeUnitLabel(parent, QStringLiteral("LabelVoltageSetValueUnit"), QStringLiteral("V"));
-    m_currentUnit = makeUnitLabel(parent, QStringLiteral("LabelCurrentSetValueUnit"), QStringLiteral("A"));
+    m_voltageUnit = makeUnitLabel(parent, QStringLiteral("LabelVoltageSetValueUnit"), QStringLiteral("V"),
+                                  kReadoutUnitScale);
+    m_currentUnit = makeUnitLabel(parent, QStringLiteral("LabelCurrentSetValueUnit"), QStringLiteral("A"),
+                                  kReadoutUnitScale);
     m_voltageCaption = makeNamedLabel(parent, QStringLiteral("LabelVoltageSetValue"));
     m_currentCaption = makeNamedLabel(parent, QStringLiteral("LabelCurrentSetValue"));
     m_voltageNotice = makeNamedLabel(parent, QStringLiteral("LabelVoltageNotice"));
     m_currentNotice = makeNamedLabel(parent, QStringLiteral("LabelCurrentNotice"));
+    m_noticeFont = m_voltageNotice->font();
+    m_noticeFont.setPointSizeF(m_noticeFont.pointSizeF() * 0.82);
     for (QLabel* notice : {m_voltageNotice, m_currentNotice}) {
         notice->setWordWrap(true);
         notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        QFont small = notice->font();
-        small.setPointSizeF(small.pointSizeF() * 0.82);
-        notice->setFont(small);
+        notice->setFont(m_noticeFont);
+        notice->installEventFilter(this);
     }
 
     using Side = LabelAnchor::Side;
-    m_anchors = {new LabelAnchor(m_voltageUnit, m_voltageSetValue, Side::RightCentre, 4),
-                 new LabelAnchor(m_currentUnit, m_currentSetValue, Side::RightCentre, 4),
+    m_anchors = {new LabelAnchor(m_voltageUnit, m_voltageSetValue, Side::RightCentre, kReadoutUnitGap),
+                 new LabelAnchor(m_currentUnit, m_currentSetValue, Side::RightCentre, kReadoutUnitGap),
                  new LabelAnchor(m_voltageCaption, m_voltageSetValue, Side::AboveLeft, 1),
                  new LabelAnchor(m_currentCaption, m_currentSetValue, Side::AboveLeft, 1)};
 
@@ -159,8 +163,35 @@ void SetPointControls::retranslate()
     const QString notice = tr("Use Mouse wheel , Arrow or Page Up/Down key to change the setting value");
     m_voltageNotice->setText(notice);
     m_currentNotice->setText(notice);
+    fitNotice(m_voltageNotice);
+    fitNotice(m_currentNotice);
     for (LabelAnchor* anchor : std::as_const(m_anchors))
         anchor->place();
+}
+
+bool SetPointControls::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && (watched == m_voltageNotice || watched == m_currentNotice))
+        fitNotice(static_cast<QLabel*>(watched));
+    return QObject::eventFilter(watched, event);
+}
+
+void SetPointControls::fitNotice(QLabel* notice)
+{
+    // The window layout gives the notice a fixed box; at the smallest window
+    // the wrapped English text needs one line more than fits, so the font
+    // gives way a little rather than the last line being cut.
+    if (notice->width() <= 0 || notice->height() <= 0)
+        return;
+    constexpr double kSmallestPoints = 6.0;
+    QFont font = m_noticeFont;
+    const QRect box(0, 0, notice->contentsRect().width(), 0x3fffffff);
+    while (font.pointSizeF() > kSmallestPoints
+           && QFontMetrics(font).boundingRect(box, Qt::TextWordWrap, notice->text()).height()
+                  > notice->contentsRect().height())
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    if (font != notice->font())
+        notice->setFont(font);
 }
 
 bool SetPointControls::event(QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "KeypadPanel.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 
@@ -56,9 +57,11 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void copyToKeypad(KeypadPanel::Quantity quantity, double value);
+    void fitNotice(QLabel* notice);
 
     PowerCommands* m_commands;
     Poller* m_poller;
@@ -73,6 +76,7 @@ private:
     QLabel* m_currentCaption;
     QLabel* m_voltageNotice;
     QLabel* m_currentNotice;
+    QFont m_noticeFont;
     QList<LabelAnchor*> m_anchors;
 };
 
