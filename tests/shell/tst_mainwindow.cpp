@@ -9,6 +9,8 @@
 #include "SysConfigDialog.h"
 #include "Knob.h"
 #include "LivePlot.h"
+#include "PlotWindow.h"
+#include "WindowPlot.h"
 
 #include <QAbstractButton>
 
@@ -218,6 +220,9 @@ private slots:
         auto* plot = qobject_cast<LivePlot*>(control(f.window.get(), QStringLiteral("iPlotPower")));
         QCOMPARE(plot->valueAxisMin(), -5.0);
         QCOMPARE(plot->valueAxisSpan(), 40.0);
+        // The plot window follows the main plot's value axis.
+        QCOMPARE(f.window->plotWindow()->plot()->valueAxisMin(), -5.0);
+        QCOMPARE(f.window->plotWindow()->plot()->valueAxisSpan(), 40.0);
     }
 
     void configurationOkSavesAndReconnects()
