@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -70,7 +71,12 @@ int main(int argc, char** argv)
     const QCommandLineOption commandOption(QStringLiteral("command"),
                                            QStringLiteral("Command applied at start, e.g. \"OUTP 1\" (repeatable)."),
                                            QStringLiteral("line"));
-    parser.addOptions({modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption, commandOption});
+    const QCommandLineOption hangUpOption(QStringLiteral("hangup-after"),
+                                          QStringLiteral("Hang up (the port disappears) this many milliseconds after start; "
+                                                         "\"restart\" on standard input brings it back."),
+                                          QStringLiteral("ms"));
+    parser.addOptions({modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption,
+                       commandOption, hangUpOption});
     parser.process(app);
 
     PtySimulator sim(parser.value(modelOption), parser.isSet(standardOption));
@@ -91,6 +97,14 @@ int main(int argc, char** argv)
         return 2;
     }
     sim.setReplyDelayMs(delay);
+    int hangUpAfter = -1;
+    if (parser.isSet(hangUpOption)) {
+        hangUpAfter = parser.value(hangUpOption).toInt(&ok);
+        if (!ok || hangUpAfter < 0) {
+            std::fprintf(stderr, "psu-sim: bad --hangup-after '%s'\n", qPrintable(parser.value(hangUpOption)));
+            return 2;
+        }
+    }
     const double load = parser.value(loadOption).toDouble(&ok);
     if (!ok) {
         std::fprintf(stderr, "psu-sim: bad --load '%s'\n", qPrintable(parser.value(loadOption)));
@@ -111,6 +125,12 @@ int main(int argc, char** argv)
     }
     std::printf("%s\n", qPrintable(sim.devicePath()));
     std::fflush(stdout);
+    if (hangUpAfter >= 0) {
+        QTimer::singleShot(hangUpAfter, &sim, [&sim] {
+            sim.hangUp();
+            std::fprintf(stderr, "psu-sim: hung up\n");
+        });
+    }
 
     if (parser.isSet(logOption)) {
         QObject::connect(&sim, &PtySimulator::lineReceived, &app, [](const QByteArray& line, qint64 usecs) {

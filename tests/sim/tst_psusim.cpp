@@ -31,6 +31,8 @@ class TestPsuSim : public QObject
 private slots:
     void servesUntilTerminated();
     void rejectsUnknownFault();
+    void hangsUpWhenAsked();
+    void rejectsBadHangUpTime();
 };
 
 void TestPsuSim::servesUntilTerminated()
@@ -81,6 +83,46 @@ void TestPsuSim::rejectsUnknownFault()
     QVERIFY(sim.waitForFinished(3000));
     QCOMPARE(sim.exitCode(), 2);
     QVERIFY(sim.readAllStandardError().contains("sparks"));
+}
+
+void TestPsuSim::hangsUpWhenAsked()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("voltdeck-psu"));
+    QProcess sim;
+    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/psu-sim"),
+              {QStringLiteral("--link"), link, QStringLiteral("--hangup-after"), QStringLiteral("1500")});
+    QVERIFY(sim.waitForStarted(3000));
+    QVERIFY(sim.waitForReadyRead(3000));
+    QSerialPort port;
+    port.setPortName(link);
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    QCOMPARE(ask(port, "OUTP?"), QByteArray("0\n"));
+
+    // The adapter is pulled: the open port fails and the device is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(port.error() == QSerialPort::ResourceError
+                                 || port.error() == QSerialPort::ReadError,
+                             5000);
+    QVERIFY(!QFileInfo::exists(link));
+    QVERIFY(sim.state() == QProcess::Running);
+    port.close();
+
+    sim.write("restart\n");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link), 3000);
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    QCOMPARE(ask(port, "OUTP?"), QByteArray("0\n"));
+    port.close();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
+}
+
+void TestPsuSim::rejectsBadHangUpTime()
+{
+    QProcess sim;
+    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/psu-sim"),
+              {QStringLiteral("--hangup-after"), QStringLiteral("soon")});
+    QVERIFY(sim.waitForFinished(3000));
+    QCOMPARE(sim.exitCode(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestPsuSim)
