@@ -118,8 +118,11 @@ void HotKeyDialog::paintEvent(QPaintEvent* event)
     Q_UNUSED(event)
     QPainter painter(this);
     QLinearGradient gradient(0, 0, width(), height() + 1);
-    gradient.setColorAt(0.0, QColor(0xEE, 0xF2, 0xF8));
-    gradient.setColorAt(1.0, QColor(0xC9, 0xD6, 0xE6));
+    // Shaded from the palette's window colour, so the captions (window text)
+    // stay readable under a dark theme as under a light one.
+    const QColor window = palette().color(QPalette::Window);
+    gradient.setColorAt(0.0, window.lighter(112));
+    gradient.setColorAt(1.0, window.darker(112));
     painter.fillRect(QRect(0, 0, width(), height() + 1), gradient);
 }
 

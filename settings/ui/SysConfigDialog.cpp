@@ -350,8 +350,11 @@ void SysConfigDialog::paintEvent(QPaintEvent* event)
     Q_UNUSED(event)
     QPainter painter(this);
     QLinearGradient gradient(0, 0, 0, height() + 1);
-    gradient.setColorAt(0.0, QColor(0xE8, 0xEE, 0xF6));
-    gradient.setColorAt(1.0, QColor(0xC4, 0xD2, 0xE4));
+    // Shaded from the palette's window colour, so the captions (window text)
+    // stay readable under a dark theme as under a light one.
+    const QColor window = palette().color(QPalette::Window);
+    gradient.setColorAt(0.0, window.lighter(112));
+    gradient.setColorAt(1.0, window.darker(112));
     painter.fillRect(QRect(0, 0, width(), height() + 1), gradient);
 }
 

@@ -148,6 +148,7 @@ private slots:
     void keysSitInFiveRowsOfTwo();
     void captions_data();
     void captions();
+    void dialogStaysReadableUnderADarkTheme();
 };
 
 void TestHotKeyPanel::initTestCase()
@@ -444,6 +445,27 @@ void TestHotKeyPanel::captions()
     rightClick(rig.key(1));
     QVERIFY(driver.seen());
     QCOMPARE(shown, (QStringList{dialogTitle, voltage, current, QStringLiteral("OK"), QStringLiteral("Cancel")}));
+}
+
+void TestHotKeyPanel::dialogStaysReadableUnderADarkTheme()
+{
+    Rig rig;
+    HotKeyDialog dialog(rig.store, 1, &rig.host);
+    QPalette dark = dialog.palette();
+    dark.setColor(QPalette::Window, QColor(30, 37, 47));
+    dark.setColor(QPalette::WindowText, QColor(222, 230, 238));
+    dialog.setPalette(dark);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    saveScreenshot(&dialog, QStringLiteral("hotkey-dialog-dark.png"));
+    const QImage picture = dialog.grab().toImage();
+    const int text = qGray(dialog.findChild<QLabel*>(QStringLiteral("LabelVoltage"))->palette().color(QPalette::WindowText).rgb());
+    for (const QPoint at : {QPoint(2, 2), QPoint(2, picture.height() - 3), QPoint(picture.width() - 3, 2)}) {
+        const int background = qGray(picture.pixel(at));
+        QVERIFY2(qAbs(text - background) > 120,
+                 qPrintable(QStringLiteral("text %1 on background %2").arg(text).arg(background)));
+    }
+    dialog.reject();
 }
 
 QTEST_MAIN(TestHotKeyPanel)

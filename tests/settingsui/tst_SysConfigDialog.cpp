@@ -78,6 +78,7 @@ private slots:
     void captions_data();
     void captions();
     void captionsFollowALanguageChangeWhileOpen();
+    void captionsStayReadableUnderADarkTheme();
 
 private:
     std::unique_ptr<SysConfigDialog> openDialog();
@@ -463,6 +464,27 @@ void TestSysConfigDialog::captionsFollowALanguageChangeWhileOpen()
     QTRY_COMPARE(manual->text(), QStringLiteral("手动设置"));
     Translations::apply(1);
     QTRY_COMPARE(manual->text(), QStringLiteral("Manual  Set"));
+}
+
+void TestSysConfigDialog::captionsStayReadableUnderADarkTheme()
+{
+    auto dialog = openDialog();
+    QPalette dark = dialog->palette();
+    dark.setColor(QPalette::Window, QColor(30, 37, 47));
+    dark.setColor(QPalette::WindowText, QColor(222, 230, 238));
+    dialog->setPalette(dark);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QString folder = qEnvironmentVariable("VOLTDECK_SCREENSHOTS");
+    if (!folder.isEmpty())
+        dialog->grab().save(QDir(folder).filePath(QStringLiteral("sysconfig-dark.png")));
+    const QImage picture = dialog->grab().toImage();
+    // Corners are background: the layout keeps a margin there.
+    for (const QPoint at : {QPoint(2, 2), QPoint(2, picture.height() - 3), QPoint(picture.width() - 3, 2)}) {
+        const int background = qGray(picture.pixel(at));
+        const int text = qGray(child<QLabel>(dialog.get(), "LabelComm")->palette().color(QPalette::WindowText).rgb());
+        QVERIFY2(qAbs(text - background) > 120,
+                 qPrintable(QStringLiteral("text %1 on background %2").arg(text).arg(background)));
+    }
 }
 
 QTEST_MAIN(TestSysConfigDialog)
