@@ -1,5 +1,7 @@
 #include "HotKeyDialog.h"
 
+#include "DialogBackground.h"
+
 #include "HotKeyText.h"
 #include "SettingsStore.h"
 
@@ -116,14 +118,7 @@ void HotKeyDialog::changeEvent(QEvent* event)
 void HotKeyDialog::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event)
-    QPainter painter(this);
-    QLinearGradient gradient(0, 0, width(), height() + 1);
-    // Shaded from the palette's window colour, so the captions (window text)
-    // stay readable under a dark theme as under a light one.
-    const QColor window = palette().color(QPalette::Window);
-    gradient.setColorAt(0.0, window.lighter(112));
-    gradient.setColorAt(1.0, window.darker(112));
-    painter.fillRect(QRect(0, 0, width(), height() + 1), gradient);
+    paintDialogBackground(*this);
 }
 
 } // namespace vd

@@ -1,5 +1,7 @@
 #include "SysConfigDialog.h"
 
+#include "DialogBackground.h"
+
 #include "Helpers.h"
 #include "SerialPortNaming.h"
 #include "SettingsStore.h"
@@ -348,14 +350,7 @@ void SysConfigDialog::changeEvent(QEvent* event)
 void SysConfigDialog::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event)
-    QPainter painter(this);
-    QLinearGradient gradient(0, 0, 0, height() + 1);
-    // Shaded from the palette's window colour, so the captions (window text)
-    // stay readable under a dark theme as under a light one.
-    const QColor window = palette().color(QPalette::Window);
-    gradient.setColorAt(0.0, window.lighter(112));
-    gradient.setColorAt(1.0, window.darker(112));
-    painter.fillRect(QRect(0, 0, width(), height() + 1), gradient);
+    paintDialogBackground(*this);
 }
 
 } // namespace vd
