@@ -49,6 +49,16 @@ struct ShellFixture
         window->show();
     }
 
+    // A window whose instrument never answers: the port opens, nothing identifies.
+    bool startWithSilentInstrument()
+    {
+        if (!startSim())
+            return false;
+        sim->setFault(SimFault::Silent, true);
+        startWindow();
+        return true;
+    }
+
     ~ShellFixture()
     {
         if (window)

@@ -27,9 +27,7 @@ private slots:
     void rightPanelsStartAtTheirFractionAtDesignSize()
     {
         ShellFixture f;
-        QVERIFY(f.startSim());
-        f.sim->setFault(SimFault::Silent, true);
-        f.startWindow();
+        QVERIFY(f.startWithSilentInstrument());
         f.window->resize(1014, 704);
         QTest::qWait(50);
         QCOMPARE(control(f.window.get(), "PanelHotKeyMain")->x(), int(std::lround(1014 * 0.698)));
@@ -47,9 +45,7 @@ private slots:
     void tooSmallWindowSnapsToMinimum()
     {
         ShellFixture f;
-        QVERIFY(f.startSim());
-        f.sim->setFault(SimFault::Silent, true);
-        f.startWindow();
+        QVERIFY(f.startWithSilentInstrument());
         f.window->resize(700, 500);
         QTest::qWait(50);
         QCOMPARE(f.window->size(), QSize(790, 560));
@@ -58,9 +54,7 @@ private slots:
     void onePixelResizeMovesNothing()
     {
         ShellFixture f;
-        QVERIFY(f.startSim());
-        f.sim->setFault(SimFault::Silent, true);
-        f.startWindow();
+        QVERIFY(f.startWithSilentInstrument());
         f.window->resize(1014, 704);
         QTest::qWait(50);
         const QRect knob = control(f.window.get(), "iKnobVoltage")->geometry();
@@ -87,9 +81,7 @@ private slots:
     {
         QFETCH(QSize, size);
         ShellFixture f;
-        QVERIFY(f.startSim());
-        f.sim->setFault(SimFault::Silent, true);
-        f.startWindow();
+        QVERIFY(f.startWithSilentInstrument());
         f.window->resize(size);
         QTest::qWait(50);
         const QRect area(0, 0, size.width() + 1, size.height() + 2);

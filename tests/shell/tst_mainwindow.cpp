@@ -46,9 +46,7 @@ private slots:
     void silentInstrumentLeavesOnlySettingsAndEditorsUsable()
     {
         ShellFixture f;
-        QVERIFY(f.startSim());
-        f.sim->setFault(SimFault::Silent, true);
-        f.startWindow();
+        QVERIFY(f.startWithSilentInstrument());
         QTRY_VERIFY_WITH_TIMEOUT(f.window->engine()->isOpen(), 2000);
         const QStringList usable = {"ImageButtonSystemConfig", "ImageButtonSystemOpen", "ImageButtonSystemSave",
                                     "iPlotPower", "PanelProgramSetMain", "PanelTestSetMain"};
@@ -277,9 +275,7 @@ private slots:
         QFETCH(QString, chinese);
         QFETCH(QString, english);
         ShellFixture f;
-        QVERIFY(f.startSim());
-        f.sim->setFault(SimFault::Silent, true);
-        f.startWindow();
+        QVERIFY(f.startWithSilentInstrument());
         f.window->ChangeLanguage(0);
         QCOMPARE(labelText(f.window.get(), name.toLatin1().constData()), chinese);
         QCOMPARE(f.window->windowTitle(), QStringLiteral("电源监控软件"));
@@ -291,9 +287,7 @@ private slots:
     void languageChangeKeepsEmptySystemTextAndIgnoresRepeats()
     {
         ShellFixture f;
-        QVERIFY(f.startSim());
-        f.sim->setFault(SimFault::Silent, true);
-        f.startWindow();
+        QVERIFY(f.startWithSilentInstrument());
         QCOMPARE(labelText(f.window.get(), "LabelStatusBarSystem"), QString());
         f.window->ChangeLanguage(0);
         QCOMPARE(labelText(f.window.get(), "LabelStatusBarSystem"), QString());
