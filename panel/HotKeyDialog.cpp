@@ -58,7 +58,13 @@ HotKeyDialog::HotKeyDialog(SettingsStore& store, int selectedHotKey, QWidget* pa
     connect(m_buttonOk, &QPushButton::clicked, this, &HotKeyDialog::ButtonOkClick);
     connect(m_buttonCancel, &QPushButton::clicked, this, &HotKeyDialog::ButtonCancelClick);
 
+    // Roomy enough to hit with a mouse at a bench; the size stays fixed.
+    for (QDoubleSpinBox* entry : {m_iAnalogVoltage, m_iAnalogCurrent})
+        entry->setMinimumWidth(150);
     auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(18, 16, 18, 14);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(10);
     grid->addWidget(m_labelVoltage, 0, 0);
     grid->addWidget(m_iAnalogVoltage, 0, 1);
     grid->addWidget(m_labelCurrent, 1, 0);
@@ -67,6 +73,7 @@ HotKeyDialog::HotKeyDialog(SettingsStore& store, int selectedHotKey, QWidget* pa
     buttons->addStretch();
     buttons->addWidget(m_buttonOk);
     buttons->addWidget(m_buttonCancel);
+    buttons->setContentsMargins(0, 8, 0, 0);
     grid->addLayout(buttons, 2, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
