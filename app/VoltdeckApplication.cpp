@@ -35,7 +35,7 @@ void VoltdeckApplication::applyBenchTheme()
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette p;
     const QColor window(30, 37, 47);
-    const QColor base(20, 25, 32);
+    const QColor base(40, 49, 62);
     const QColor text(222, 230, 238);
     const QColor button(46, 57, 72);
     const QColor accent(52, 150, 190);
