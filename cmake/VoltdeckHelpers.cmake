@@ -1,5 +1,7 @@
 # voltdeck_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [SERIAL])
-# One Qt Test executable, registered with CTest, run offscreen.
+# One Qt Test executable, registered with CTest, run offscreen and in the C
+# locale, so results never depend on the machine's regional settings (tests
+# that need another locale set it themselves).
 function(voltdeck_add_test name)
   cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -9,7 +11,7 @@ function(voltdeck_add_test name)
     set(T_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LANG=C.UTF-8;LC_ALL=C.UTF-8;LANGUAGE=")
   if(T_SERIAL)
     # Timing-sensitive tests (wire rhythm, latency) must not share the CPU with others.
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
