@@ -83,7 +83,13 @@ QString SettingsStore::chooseSettingsFilePath(const QString& exeFolder, bool exe
     if ((exeFolderWritable || fallbackFolder.isEmpty()) && !exeFolder.isEmpty())
         return QDir(exeFolder).filePath(K::SettingsFileName);
     QDir().mkpath(fallbackFolder);
-    return QDir(fallbackFolder).filePath(K::SettingsFileName);
+    const QString fallback = QDir(fallbackFolder).filePath(K::SettingsFileName);
+    // Settings shipped beside a read-only installation are the starting point,
+    // not lost: the first fallback start takes a copy of them.
+    const QString shipped = exeFolder.isEmpty() ? QString() : QDir(exeFolder).filePath(K::SettingsFileName);
+    if (!shipped.isEmpty() && !QFileInfo::exists(fallback) && QFileInfo(shipped).isFile())
+        QFile::copy(shipped, fallback);
+    return fallback;
 }
 
 QString SettingsStore::defaultCommPort()

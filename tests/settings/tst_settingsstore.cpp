@@ -117,6 +117,7 @@ private slots:
     void defaultPaths();
     void fallbackFolderDecision_data();
     void fallbackFolderDecision();
+    void fallbackStartsFromShippedSettings();
     void handWrittenFileSurvivesSaves();
     void damagedFiles_data();
     void damagedFiles();
@@ -701,6 +702,29 @@ void TestSettingsStore::fallbackFolderDecision()
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QCOMPARE(SettingsStore(SettingsStore::chooseSettingsFilePath(exe, exeWritable, userData)).usingFallbackFolder(),
              !exeWritable);
+}
+
+void TestSettingsStore::fallbackStartsFromShippedSettings()
+{
+    const QString exe = m_dir->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(exe));
+    QFile shipped(QDir(exe).filePath(QStringLiteral("syscfg.ini")));
+    QVERIFY(shipped.open(QIODevice::WriteOnly));
+    shipped.write("[SystemPara]\nCommBaud=19200\n");
+    shipped.close();
+    const QString fallback = m_dir->filePath(QStringLiteral("data"));
+
+    const QString path = SettingsStore::chooseSettingsFilePath(exe, false, fallback);
+    SettingsStore store(path);
+    store.ReadSystemPara();
+    QCOMPARE(store.system().CommBaud, 19200);
+
+    // Later starts keep the operator's own copy, not the shipped one.
+    store.system().CommBaud = 4800;
+    QVERIFY(store.WriteSystemPara());
+    SettingsStore again(SettingsStore::chooseSettingsFilePath(exe, false, fallback));
+    again.ReadSystemPara();
+    QCOMPARE(again.system().CommBaud, 4800);
 }
 
 void TestSettingsStore::handWrittenFileSurvivesSaves()
