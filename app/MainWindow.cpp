@@ -199,9 +199,7 @@ void MainWindow::FormCreate()
     SetKnobCurrentPara();
     m_settings->ReadHotKeyPara();
     m_hotKeys->SetHotKeyPara();
-    m_settings->ReadVoltageSweepPara();
-    const SystemParaStru& s = m_settings->system();
-    m_sweep->setValues(s.VoltSweepStart, s.VoltSweepStop, s.VoltSweepStep, s.VoltSweepDelay);
+    ReadVoltageSweepPara();
     m_pages->SetPageControlShow(0);
     if (m_settings->usingFallbackFolder())
         m_statusBar->setSettingsFolderNote(QFileInfo(m_settings->SettingsFilePath()).absolutePath());
@@ -233,7 +231,6 @@ void MainWindow::ChangeLanguage(quint8 language)
 void MainWindow::retranslate()
 {
     const QString title = tr("Power Monitor Software");
-    QGuiApplication::setApplicationDisplayName(QString());
     setWindowTitle(title);
     m_buttonConfig->setText(tr("System Config"));
     m_buttonSave->setText(tr("Save Config"));
@@ -243,13 +240,6 @@ void MainWindow::retranslate()
     // LanguageChange; these two hold texts that depend on state.
     m_pages->retranslate();
     m_statusBar->retranslate();
-}
-
-void MainWindow::changeEvent(QEvent* event)
-{
-    // Captions are applied by ChangeLanguage as one pass; LanguageChange
-    // events from the translator swap need nothing more here.
-    QWidget::changeEvent(event);
 }
 
 void MainWindow::SetKnobVoltagePara()
@@ -339,6 +329,13 @@ void MainWindow::ImageButtonSystemConfigClick()
     m_linkSetup->schedule(1000);
 }
 
+void MainWindow::ReadVoltageSweepPara()
+{
+    m_settings->ReadVoltageSweepPara();
+    const SystemParaStru& s = m_settings->system();
+    m_sweep->setValues(s.VoltSweepStart, s.VoltSweepStop, s.VoltSweepStep, s.VoltSweepDelay);
+}
+
 bool MainWindow::writeEditorState()
 {
     return m_settings->WriteVoltageSweepPara(m_sweep->start(), m_sweep->stop(), m_sweep->step(), m_sweep->delay());
@@ -368,9 +365,7 @@ bool MainWindow::openSnapshotFrom(const QString& path)
     m_settings->ReadSystemPara();
     m_settings->ReadHotKeyPara();
     m_hotKeys->SetHotKeyPara();
-    m_settings->ReadVoltageSweepPara();
-    const SystemParaStru& s = m_settings->system();
-    m_sweep->setValues(s.VoltSweepStart, s.VoltSweepStop, s.VoltSweepStep, s.VoltSweepDelay);
+    ReadVoltageSweepPara();
     SetKnobVoltagePara();
     SetKnobCurrentPara();
     SetListTestVoltageCurrentMAXPara();

@@ -72,7 +72,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void setupUi();
@@ -81,6 +80,7 @@ private:
     void connectSignals();
     void FormCreate();
     void FormCloseQuery();
+    void ReadVoltageSweepPara();       // settings section into the sweep inputs
     bool writeEditorState();
     void retranslate();
     void showPlotWindow();

@@ -67,15 +67,8 @@ void MainWindow::placeControls()
 {
     m_layout = new ProportionalLayout(this);
     for (const Row& row : kPlacements) {
-        // Only this window's own controls; its dialogs carry names of their own.
-        QWidget* found = nullptr;
-        for (QWidget* w : findChildren<QWidget*>(QLatin1String(row.name))) {
-            if (w->window() == this && w->parentWidget() == this) {
-                found = w;
-                break;
-            }
-        }
-        if (found)
+        // Only this window's direct controls; its dialogs carry names of their own.
+        if (QWidget* found = findChild<QWidget*>(QLatin1String(row.name), Qt::FindDirectChildrenOnly))
             m_layout->addWidget(found, row.placement);
     }
 }
