@@ -139,6 +139,8 @@ void MainWindow::connectSignals()
 
     m_engine->setReplyHandler([this](quint8 kind, const QByteArray& line) { return m_instrument->handleReply(kind, line); });
     connect(m_engine, &LinkEngine::linkOkChanged, m_statusBar, &StatusBar::SetStatusBarComm);
+    connect(m_engine, &LinkEngine::connectionStateChanged, m_statusBar, &StatusBar::setConnectionState);
+    connect(m_engine, &LinkEngine::commandRefused, m_statusBar, &StatusBar::showCommandRefused);
     connect(m_engine, &LinkEngine::ledsChanged, this, [this](bool tx, bool rx) {
         m_ledTx->setOn(tx);
         m_ledRx->setOn(rx);
@@ -178,8 +180,6 @@ void MainWindow::connectSignals()
     connect(m_instrument, &InstrumentState::presetCurrentReceived, m_setPoints, &SetPointControls::setCurrentSetPoint);
     connect(m_instrument, &InstrumentState::measured, this, &MainWindow::onMeasured);
 
-    connect(m_switches, &SwitchControls::notConnected, m_statusBar, &StatusBar::showNotConnected);
-    connect(m_hotKeys, &HotKeyPanel::notConnected, m_statusBar, &StatusBar::showNotConnected);
     connect(m_livePlot, &LivePlot::displayPlotRequested, this, &MainWindow::showPlotWindow);
 }
 

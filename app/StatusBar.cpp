@@ -10,15 +10,22 @@ StatusBar::StatusBar(QWidget* window)
     , m_model(new QLabel(window))
     , m_system(new QLabel(window))
     , m_comm(new QLabel(window))
+    , m_notice(new QLabel(window))
     , m_folder(new QLabel(window))
+    , m_noticeTimer(this)
 {
     m_model->setObjectName(QStringLiteral("LabelStatusBarModel"));
     m_system->setObjectName(QStringLiteral("LabelStatusBarSystem"));
     m_comm->setObjectName(QStringLiteral("LabelStatusBarComm"));
+    m_notice->setObjectName(QStringLiteral("LabelStatusBarNotice"));
     m_folder->setObjectName(QStringLiteral("LabelStatusBarFolder"));
     for (QLabel* l : {m_model, m_system, m_comm, m_folder})
         l->setStyleSheet(QStringLiteral("color: #c9d6e2;"));
+    m_notice->setStyleSheet(QStringLiteral("color: #ffb03c;"));
     m_folder->hide();
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(NoticeDuration);
+    connect(&m_noticeTimer, &QTimer::timeout, this, &StatusBar::clearNotice);
     retranslate();
 }
 
@@ -31,10 +38,15 @@ void StatusBar::SetStatusBarModel(bool identified)
 void StatusBar::SetStatusBarComm(bool linkOk)
 {
     m_linkOk = linkOk;
-    m_notConnected = false;
     const QString wanted = linkOk ? tr("Comm Sucessful") : tr("Comm Waiting...");
     if (m_comm->text() != wanted)
         m_comm->setText(wanted);
+}
+
+void StatusBar::setConnectionState(ConnectionState)
+{
+    // The notice explained a refusal in the state that has just ended.
+    clearNotice();
 }
 
 void StatusBar::setSystemNormal(bool normal)
@@ -43,10 +55,18 @@ void StatusBar::setSystemNormal(bool normal)
     m_system->setText(normal ? tr("Working Normally") : QString());
 }
 
-void StatusBar::showNotConnected()
+void StatusBar::showCommandRefused()
 {
-    m_notConnected = true;
-    m_comm->setText(tr("Not connected"));
+    m_noticeShown = true;
+    m_notice->setText(tr("Not connected"));
+    m_noticeTimer.start();
+}
+
+void StatusBar::clearNotice()
+{
+    m_noticeShown = false;
+    m_noticeTimer.stop();
+    m_notice->clear();
 }
 
 void StatusBar::setSettingsFolderNote(const QString& folder)
@@ -59,10 +79,9 @@ void StatusBar::setSettingsFolderNote(const QString& folder)
 void StatusBar::retranslate()
 {
     SetStatusBarModel(m_identified);
-    if (m_notConnected)
-        showNotConnected();
-    else
-        SetStatusBarComm(m_linkOk);
+    SetStatusBarComm(m_linkOk);
+    if (m_noticeShown)
+        m_notice->setText(tr("Not connected"));
     if (m_systemNormal)
         m_system->setText(tr("Working Normally"));
     if (!m_folderPath.isEmpty())

@@ -1,39 +1,52 @@
 #pragma once
+#include "LinkEngine.h"
+
 #include <QObject>
+#include <QTimer>
 
 class QLabel;
 class QWidget;
 
 namespace vd {
 
-// The three status-bar fields at the bottom of the main window.
+// The status-bar fields at the bottom of the main window. The communication field always
+// shows the link as it is now; a refused command adds a short notice beside it, which goes
+// when the connection state changes.
 class StatusBar : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int NoticeDuration = 5000;
+
     explicit StatusBar(QWidget* window);
 
     QLabel* modelLabel() const { return m_model; }
     QLabel* systemLabel() const { return m_system; }
     QLabel* commLabel() const { return m_comm; }
+    QLabel* noticeLabel() const { return m_notice; }
     QLabel* folderLabel() const { return m_folder; }
 
     void SetStatusBarModel(bool identified);
     void SetStatusBarComm(bool linkOk);
+    void setConnectionState(vd::ConnectionState state);
     void setSystemNormal(bool normal);     // "Working Normally" or empty
-    void showNotConnected();               // a command was refused because the port is closed
+    void showCommandRefused();             // a command was refused: the instrument is not connected
     void setSettingsFolderNote(const QString& folder);  // shown only when settings live elsewhere
     void retranslate();
 
 private:
+    void clearNotice();
+
     QLabel* m_model;
     QLabel* m_system;
     QLabel* m_comm;
+    QLabel* m_notice;
     QLabel* m_folder;
+    QTimer m_noticeTimer;
     bool m_identified = false;
     bool m_linkOk = false;
     bool m_systemNormal = false;
-    bool m_notConnected = false;
+    bool m_noticeShown = false;
     QString m_folderPath;
 };
 

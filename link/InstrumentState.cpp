@@ -72,16 +72,23 @@ int InstrumentState::timingProfileForIdentification(const QString& text)
     return profile;
 }
 
-void InstrumentState::identify(const QByteArray& line)
+bool InstrumentState::identify(const QByteArray& line)
 {
     QByteArray body = line;
     if (body.endsWith('\n'))
         body.chop(1);
+    // Line noise is no identification: it would name a model, pick limits and unlock the panel.
+    const QByteArray text7 = body.endsWith('\r') ? body.left(body.size() - 1) : body;
+    for (const char c : text7) {
+        if (uchar(c) < 0x20 || uchar(c) > 0x7E)
+            return false;
+    }
     const QString text = QString::fromLatin1(body);
     InstrumentModel = GetDelimitedField(text, QLatin1Char(','), 1).left(kModelMaxLength);
     SetCVCCLimit(InstrumentModel);
     TimingProfile = timingProfileForIdentification(text);
     emit identified();
+    return true;
 }
 
 bool InstrumentState::storeMeasurement(int channel, const QByteArray& line)
@@ -108,56 +115,71 @@ bool InstrumentState::storeMeasurement(int channel, const QByteArray& line)
     return true;
 }
 
-bool InstrumentState::handleReply(quint8 kind, const QByteArray& line)
+ReplyOutcome InstrumentState::handleReply(quint8 kind, const QByteArray& line)
 {
     const int last = lastIndex(line);
+    bool converted = false;
+    const auto number = [&] { return ConvRevDataToNumericalValue(line, last, &converted); };
     switch (kind) {
     case Identification:
-        identify(line);
-        return true;
+        return {true, identify(line)};
     case OutputStateKind:
-        OutputState = quint8(TruncateReplyValue(ConvRevDataToNumericalValue(line, last)) & 0xFF);
-        emit outputStateChanged(OutputState);
-        return true;
-    case SenseStateKind:
-        SenseState = quint8(TruncateReplyValue(ConvRevDataToNumericalValue(line, last)) & 0xFF);
-        emit senseStateChanged(SenseState);
-        return true;
+    case SenseStateKind: {
+        // An unreadable state keeps the one shown: the switch must not claim "off" from noise.
+        const double value = number();
+        if (!converted)
+            return {true, false};
+        const quint8 state = quint8(TruncateReplyValue(value) & 0xFF);
+        if (kind == OutputStateKind) {
+            OutputState = state;
+            emit outputStateChanged(state);
+        } else {
+            SenseState = state;
+            emit senseStateChanged(state);
+        }
+        return {true, true};
+    }
     case CvMax:
     case CcMax: {
         // An unreadable maximum keeps the previous one: a maximum of 0 would lock every knob.
-        bool converted = false;
-        const double value = ConvRevDataToNumericalValue(line, last, &converted);
+        const double value = number();
         if (converted) {
             if (kind == CvMax)
                 emit cvMaxReceived(value);
             else
                 emit ccMaxReceived(value);
         }
-        return true;
+        return {true, converted};
     }
     case PresetVoltageKind:
-        PresetVoltage = ConvRevDataToNumericalValue(line, last);
-        emit presetVoltageReceived(PresetVoltage);
-        return true;
-    case PresetCurrentKind:
-        PresetCurrent = ConvRevDataToNumericalValue(line, last);
-        emit presetCurrentReceived(PresetCurrent);
-        return true;
+    case PresetCurrentKind: {
+        // An unreadable set-point keeps the knob where it is; 0 would be a set-point never made.
+        const double value = number();
+        if (!converted)
+            return {true, false};
+        if (kind == PresetVoltageKind) {
+            PresetVoltage = value;
+            emit presetVoltageReceived(value);
+        } else {
+            PresetCurrent = value;
+            emit presetCurrentReceived(value);
+        }
+        return {true, true};
+    }
     case MeasVoltage:
-        return storeMeasurement(0, line);
     case MeasCurrent:
-        return storeMeasurement(1, line);
-    case MeasDvm:
-        return storeMeasurement(2, line);
+    case MeasDvm: {
+        const bool valid = storeMeasurement(kind - MeasVoltage, line);
+        return {valid, valid};
+    }
     case ListAreaKind: {
-        const qint64 n = TruncateReplyValue(ConvRevDataToNumericalValue(line, last));
+        const qint64 n = TruncateReplyValue(number());
         ListArea = (n == 1 || n == 2 || n == 4 || n == 8) ? int(n) : 0;
         emit listAreaReceived(ListArea);
-        return true;
+        return {true, converted};
     }
     default:
-        return true;
+        return {true, true};
     }
 }
 

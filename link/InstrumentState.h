@@ -1,5 +1,6 @@
 #pragma once
 #include "LinkTiming.h"
+#include "ReplyOutcome.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -33,9 +34,9 @@ public:
     double MeasuredDvm = 0.0;
     int ListArea = 0;
 
-    // Decodes one complete reply line (line feed included) for the pending reply kind;
-    // returns whether the reply counts as received.
-    bool handleReply(quint8 kind, const QByteArray& line);
+    // Decodes one complete reply line (line feed included) for the pending reply kind.
+    // A line that does not decode leaves the stored values as they were and is not valid.
+    ReplyOutcome handleReply(quint8 kind, const QByteArray& line);
 
     int timing(TimingEntry entry) const { return LinkTiming(entry, TimingProfile); }
 
@@ -58,7 +59,7 @@ signals:
     void listAreaReceived(int area);
 
 private:
-    void identify(const QByteArray& line);
+    bool identify(const QByteArray& line);
     bool storeMeasurement(int channel, const QByteArray& line);
 };
 

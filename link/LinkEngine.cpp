@@ -3,7 +3,14 @@
 #include "LinkTiming.h"
 #include "Waits.h"
 
+#include <algorithm>
+
 namespace vd {
+
+namespace {
+// A late line that has ended is followed by silence; a few character times prove it.
+constexpr int kMinLineGuard = 20;
+} // namespace
 
 LinkEngine::LinkEngine(QObject* parent)
     : QObject(parent)
@@ -11,10 +18,13 @@ LinkEngine::LinkEngine(QObject* parent)
     , m_timerCommTimeOut(this)
     , m_timerCommState(this)
     , m_timerTXRX(this)
+    , m_timerResync(this)
 {
     // The reply time-out is a contract with the instrument (400 ms): never fire early.
     m_timerCommTimeOut.setTimerType(Qt::PreciseTimer);
     m_timerCommState.setTimerType(Qt::PreciseTimer);
+    m_timerResync.setTimerType(Qt::PreciseTimer);
+    m_timerResync.setSingleShot(true);
     m_timerCommTimeOut.setInterval(ReplyTimeout);
     m_timerCommState.setInterval(CommStateInterval);
     m_timerTXRX.setInterval(TxRxInterval);
@@ -22,6 +32,7 @@ LinkEngine::LinkEngine(QObject* parent)
     connect(&m_timerCommTimeOut, &QTimer::timeout, this, &LinkEngine::TimerCommTimeOutTimer);
     connect(&m_timerCommState, &QTimer::timeout, this, &LinkEngine::TimerCommStateTimer);
     connect(&m_timerTXRX, &QTimer::timeout, this, &LinkEngine::TimerTXRXTimer);
+    connect(&m_timerResync, &QTimer::timeout, this, &LinkEngine::endResync);
     connect(&m_port, &QSerialPort::readyRead, this, &LinkEngine::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &LinkEngine::onErrorOccurred);
 
@@ -35,14 +46,13 @@ LinkEngine::~LinkEngine()
         m_port.close();
 }
 
-bool LinkEngine::openPort(const LinkPortSettings& settings, QString* error)
+bool LinkEngine::openPort(const LinkPortSettings& settings, QString* error, OpenFailure* failure)
 {
     closePort();
 
     const QString name = PortNameFromSetting(settings.CommPort);
     const int baud = BaudFromSetting(settings.CommBaud);
     m_parity = ParityFromSetting(settings.CommParity, m_parity);
-    m_readIntervalTimeout = SerialReadIntervalTimeout(baud);
 
     m_port.setPortName(name);
     m_port.setBaudRate(baud);
@@ -54,12 +64,18 @@ bool LinkEngine::openPort(const LinkPortSettings& settings, QString* error)
     m_ignorePortErrors = true;
     const bool opened = !name.isEmpty() && m_port.open(QIODevice::ReadWrite);
     if (!opened) {
+        OpenFailure kind = OpenFailure::NotConfigured;
+        const QString message = openErrorMessage(name, baud, &kind);
         if (error)
-            *error = openErrorMessage(name, baud);
+            *error = message;
+        if (failure)
+            *failure = kind;
         m_port.clearError();
         m_ignorePortErrors = false;
         return false;
     }
+    if (failure)
+        *failure = OpenFailure::None;
     // Modem lines do not exist on a pseudo-terminal or on some adapters: failures are expected.
     m_port.setDataTerminalReady(true);
     m_port.setRequestToSend(false);
@@ -74,6 +90,13 @@ bool LinkEngine::openPort(const LinkPortSettings& settings, QString* error)
 
 void LinkEngine::closePort()
 {
+    // A query still open on the old port can never be answered on a new one.
+    m_timerCommTimeOut.stop();
+    m_pendingReplyKind = 0;
+    m_resyncing = false;
+    m_timerResync.stop();
+    m_receiveBuffer.clear();
+    m_discardingLine = false;
     if (!m_port.isOpen())
         return;
     m_ignorePortErrors = true;
@@ -92,21 +115,59 @@ QString LinkEngine::portName() const
     return m_port.portName();
 }
 
-QString LinkEngine::openErrorMessage(const QString& name, int baud) const
+int LinkEngine::resyncLineGuard() const
 {
-    if (name.isEmpty())
+    // The platform's serial layer has no read-interval setting; the interval of ten
+    // characters at the line's baud is what tells that a late line has really ended.
+    return std::max(kMinLineGuard, 2 * SerialReadIntervalTimeout(m_port.baudRate()));
+}
+
+QString LinkEngine::openErrorMessage(const QString& name, int baud, OpenFailure* failure) const
+{
+    if (name.isEmpty()) {
+        *failure = OpenFailure::NotConfigured;
         return tr("No serial port is configured.");
+    }
     switch (m_port.error()) {
     case QSerialPort::DeviceNotFoundError:
+        *failure = OpenFailure::DeviceNotFound;
         return tr("The serial port %1 does not exist.").arg(name);
     case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+        *failure = OpenFailure::InUseOrDenied;
         return tr("The serial port %1 is in use by another program or access to it is denied.")
             .arg(name);
     case QSerialPort::UnsupportedOperationError:
+        *failure = OpenFailure::SettingsRefused;
         return tr("The serial port %1 does not accept the settings (%2 baud).").arg(name).arg(baud);
     default:
+        *failure = OpenFailure::Other;
         return tr("The serial port %1 cannot be opened: %2").arg(name, m_port.errorString());
     }
+}
+
+void LinkEngine::setConnectionState(ConnectionState state)
+{
+    if (state == m_connectionState)
+        return;
+    m_connectionState = state;
+    if (state == ConnectionState::Closed || state == ConnectionState::Opening
+        || state == ConnectionState::Recovering)
+        setLinkOk(false);
+    emit connectionStateChanged(state);
+}
+
+bool LinkEngine::commandGateOpen() const
+{
+    return m_connectionState == ConnectionState::Connected && m_port.isOpen();
+}
+
+bool LinkEngine::admitCommand()
+{
+    if (commandGateOpen())
+        return true;
+    emit commandRefused();
+    return false;
 }
 
 void LinkEngine::setLinkOk(bool ok)
@@ -131,22 +192,65 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
 {
     if (!m_port.isOpen())
         return;
-    // A new transaction starts a new line, also after an over-long one that never ended.
-    m_receiveBuffer.clear();
-    m_discardingLine = false;
+    const bool query = kind != NoReplyExpected;
+    if (query && m_resyncing) {
+        waitForResync();
+        if (!m_port.isOpen())
+            return;
+    }
     QByteArray bytes = command.toLatin1();
     bytes.append('\n');
-    if (kind != NoReplyExpected) {
+    if (query) {
+        // A new transaction starts a new line, also after an over-long one that never ended.
+        m_receiveBuffer.clear();
+        m_discardingLine = false;
         m_pendingReplyKind = kind;
         ++m_querySerial;
+        ResetTimer(&m_timerCommTimeOut, true, ReplyTimeout);
+        m_replyReceived = false;
     }
-    ResetTimer(&m_timerCommTimeOut, true, ReplyTimeout);
+    // A set line expects nothing back: a query's reply half-way in keeps its first bytes and its
+    // time-out, so a knob turned during a poll never shortens "12.3456" to "2.3456".
     if (!m_timerCommState.isActive())
         m_timerCommState.start();
-    m_replyReceived = false;
     m_port.write(bytes);
     emit bytesWritten(bytes);
-    WaitReplyWithMessages(waitMs, [this] { return m_replyReceived; });
+    if (query)
+        WaitReplyWithMessages(waitMs, [this] { return m_replyReceived; });
+    else
+        DelayWithMessages(waitMs);
+}
+
+void LinkEngine::waitForResync()
+{
+    // Bounded: an instrument that never stops talking must not hold a sender forever.
+    WaitReplyWithMessages(2 * ResyncQuietGuard, [this] { return !m_resyncing || !m_port.isOpen(); });
+    endResync();
+}
+
+void LinkEngine::startResync()
+{
+    m_resyncing = true;
+    m_receiveBuffer.clear();
+    m_discardingLine = false;
+    m_timerResync.start(ResyncQuietGuard);
+}
+
+void LinkEngine::endResync()
+{
+    if (!m_resyncing)
+        return;
+    m_resyncing = false;
+    m_timerResync.stop();
+    WakeWaits();
+}
+
+void LinkEngine::discardLateInput(const QByteArray& block)
+{
+    // Only one query was open, so once its late line has ended the line will stay quiet;
+    // before that, wait a whole reply time-out of silence.
+    m_timerResync.start(block.contains('\n') ? resyncLineGuard() : ResyncQuietGuard);
+    emit lateInputDiscarded(block);
 }
 
 void LinkEngine::onReadyRead()
@@ -154,6 +258,10 @@ void LinkEngine::onReadyRead()
     const QByteArray block = m_port.readAll();
     if (block.isEmpty())
         return;
+    if (m_resyncing) {
+        discardLateInput(block);
+        return;
+    }
     if (m_discardingLine) {
         // The rest of an over-long line: drop everything up to its line feed.
         const int lf = block.indexOf('\n');
@@ -186,17 +294,25 @@ void LinkEngine::handleLine(const QByteArray& line, bool contentUsable)
     const quint64 serial = m_querySerial;
     m_receiveBuffer.clear();
 
-    if (contentUsable && m_replyHandler && m_replyHandler(kind, line))
+    ReplyOutcome outcome;
+    if (contentUsable && m_replyHandler)
+        outcome = m_replyHandler(kind, line);
+    if (outcome.received)
         m_replyReceived = true;
+    // Only a well-formed answer to an open query shows the link as working; garbage and
+    // unsolicited lines leave the link-lost indicator running.
+    const bool answered = kind != 0 && outcome.valid;
 
     // A listener may have sent a new query from the handler: that transaction stays open. A set
     // command sent there expects no reply and does not keep this one open.
     if (serial == m_querySerial) {
         m_timerCommTimeOut.stop();
-        m_timerCommState.stop();
+        if (answered)
+            m_timerCommState.stop();
         m_pendingReplyKind = 0;
     }
-    setLinkOk(true);
+    if (answered)
+        setLinkOk(true);
     emit lineReceived(line);
 }
 
@@ -227,13 +343,10 @@ void LinkEngine::handlePortLost()
     if (!m_port.isOpen())
         return;
     closePort();
-    m_timerCommTimeOut.stop();
     m_timerCommState.stop();
-    m_pendingReplyKind = 0;
-    m_receiveBuffer.clear();
-    m_discardingLine = false;
     setLinkOk(false);
     setLeds(false, false);
+    setConnectionState(ConnectionState::Recovering);
     emit portLost();
 }
 
@@ -242,6 +355,8 @@ void LinkEngine::TimerCommTimeOutTimer()
     m_timerCommTimeOut.stop();
     m_pendingReplyKind = 0;
     setLeds(false, false);
+    // The answer may still be on its way: it must not be taken for the next query's.
+    startResync();
 }
 
 void LinkEngine::TimerCommStateTimer()

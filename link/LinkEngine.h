@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "ReplyOutcome.h"
+
 namespace vd {
 
 struct LinkPortSettings {
@@ -14,9 +16,25 @@ struct LinkPortSettings {
     int CommParity = 0;
 };
 
-// The one path to the instrument: owns the serial port, the pending reply kind, the receive
-// buffer and the link timers. One outstanding query at a time is the senders' duty (they
-// check PendingReplyKind()); a reply is taken as the answer to the latest query.
+// Where the link stands. Only the connection set-up and the engine's own port-loss handling
+// move it; everything the operator may command follows from it (commandGateOpen()).
+enum class ConnectionState {
+    Closed,       // no port (start, failed open)
+    Opening,      // the set-up is (re)opening the port
+    Identifying,  // port open, the instrument has not yet answered the whole set-up
+    Connected,    // identified, state read, polling
+    Recovering,   // the port went away; the set-up retries quietly
+};
+
+// Why a port could not be opened; a vanished device is retried quietly, anything else is
+// reported once per episode.
+enum class OpenFailure { None, NotConfigured, DeviceNotFound, InUseOrDenied, SettingsRefused, Other };
+
+// The one path to the instrument: owns the serial port, the connection state, the pending
+// reply kind, the receive buffer and the link timers. One outstanding query at a time: senders
+// check readyForQuery(); a reply is taken as the answer to the latest query, so after a reply
+// time-out the engine resynchronises (drops input until the line is quiet) before the next
+// query goes out.
 class LinkEngine : public QObject
 {
     Q_OBJECT
@@ -25,34 +43,47 @@ public:
     static constexpr int CommStateInterval = 500;  // TimerCommState
     static constexpr int TxRxInterval = 150;       // TimerTXRX
     static constexpr int MaxLineLength = 4096;     // bytes, line feed included
+    static constexpr int ResyncQuietGuard = ReplyTimeout;  // silence that proves nothing is late
     static constexpr quint8 NoReplyExpected = 255;
 
-    using ReplyHandler = std::function<bool(quint8 kind, const QByteArray& line)>;
+    using ReplyHandler = std::function<ReplyOutcome(quint8 kind, const QByteArray& line)>;
 
     explicit LinkEngine(QObject* parent = nullptr);
     ~LinkEngine() override;
 
     // Applies the settings (port-name, baud and parity rules) and opens the port. On failure
-    // *error holds a message in the current language naming the port.
-    bool openPort(const LinkPortSettings& settings, QString* error);
+    // *error holds a message in the current language naming the port, *failure its kind.
+    bool openPort(const LinkPortSettings& settings, QString* error, OpenFailure* failure = nullptr);
     void closePort();
     bool isOpen() const;
     QString portName() const;
     qint32 baudRate() const { return m_port.baudRate(); }
     QSerialPort::Parity parity() const { return m_parity; }
-    int readIntervalTimeout() const { return m_readIntervalTimeout; }
+    // The gap after a late line that shows it has ended: ten characters at the line's baud.
+    int resyncLineGuard() const;
+
+    ConnectionState connectionState() const { return m_connectionState; }
+    void setConnectionState(ConnectionState state);
+
+    // The command gate: whether an operator's or a sequence's command may go to the
+    // instrument now. admitCommand() also tells the operator (commandRefused) when not.
+    bool commandGateOpen() const;
+    bool admitCommand();
 
     void SendDataToCommPort(const QString& command, quint8 kind, int waitMs);
 
     quint8 PendingReplyKind() const { return m_pendingReplyKind; }
+    bool isResynchronising() const { return m_resyncing; }
+    // No transaction open and no late reply possibly on its way: a query may go out.
+    bool readyForQuery() const { return m_pendingReplyKind == 0 && !m_resyncing; }
     bool ReplyReceived() const { return m_replyReceived; }
     bool LinkOk() const { return m_linkOk; }
     void setLinkOk(bool ok);
     QByteArray ReceiveBuffer() const { return m_receiveBuffer; }
     void clearReceiveBuffer();
 
-    // Called for every complete line with the kind pending when it arrived; returns whether
-    // the reply counts as received (ends a sender's wait).
+    // Called for every complete line that answers a pending query (and for lines arriving
+    // with nothing pending, kind 0).
     void setReplyHandler(ReplyHandler handler);
 
     bool txLed() const { return m_txLed; }
@@ -61,33 +92,42 @@ public:
     bool isCommStateRunning() const { return m_timerCommState.isActive(); }
 
 signals:
+    void connectionStateChanged(vd::ConnectionState state);
     void linkOkChanged(bool ok);
+    void commandRefused();
     void ledsChanged(bool tx, bool rx);
     // The open port became unusable (pty closed, adapter pulled); the port is closed already.
     void portLost();
     void bytesWritten(const QByteArray& data);
     // A complete line arrived (after the reply handler and the end of the transaction).
     void lineReceived(const QByteArray& line);
+    // Input thrown away while resynchronising after a time-out.
+    void lateInputDiscarded(const QByteArray& bytes);
 
 private:
     void onReadyRead();
     void onErrorOccurred(QSerialPort::SerialPortError error);
     void handlePortLost();
     void handleLine(const QByteArray& line, bool contentUsable);
+    void discardLateInput(const QByteArray& block);
+    void startResync();
+    void endResync();
+    void waitForResync();
     void TimerCommTimeOutTimer();
     void TimerCommStateTimer();
     void TimerTXRXTimer();
     void setLeds(bool tx, bool rx);
-    QString openErrorMessage(const QString& name, int baud) const;
+    QString openErrorMessage(const QString& name, int baud, OpenFailure* failure) const;
 
     QSerialPort m_port;
     QTimer m_timerCommTimeOut;
     QTimer m_timerCommState;
     QTimer m_timerTXRX;
+    QTimer m_timerResync;
     ReplyHandler m_replyHandler;
     QByteArray m_receiveBuffer;
     QSerialPort::Parity m_parity = QSerialPort::NoParity;
-    int m_readIntervalTimeout = 0;
+    ConnectionState m_connectionState = ConnectionState::Closed;
     quint64 m_querySerial = 0;  // sends that expect a reply
     int m_txRxCounter = 0;
     quint8 m_pendingReplyKind = 0;
@@ -96,6 +136,7 @@ private:
     bool m_txLed = false;
     bool m_rxLed = false;
     bool m_discardingLine = false;
+    bool m_resyncing = false;
     bool m_ignorePortErrors = false;
     bool m_lossPending = false;
 };

@@ -34,6 +34,7 @@ void LinkSetup::setConfigProvider(std::function<LinkConfig()> provider)
 void LinkSetup::schedule(int ms)
 {
     m_recoveringLostPort = false;
+    m_failureReported = false;
     ResetTimer(&m_timerSetCommPara, true, ms);
 }
 
@@ -55,6 +56,7 @@ void LinkSetup::onPortLost()
     m_poller->setPollingEnabled(false);
     m_poller->stop();
     m_recoveringLostPort = true;
+    m_failureReported = false;
     if (!m_inSetup)
         retryLater();
 }
@@ -76,14 +78,18 @@ void LinkSetup::InitCommPara()
     m_poller->stop();
     m_engine->setLinkOk(false);
     m_state->InstrumentModel.clear();
+    if (m_engine->connectionState() != ConnectionState::Recovering)
+        m_engine->setConnectionState(ConnectionState::Opening);
     emit setupBegan();
 
     QString openError;
-    const bool opened = m_engine->openPort(config.port, &openError);
+    OpenFailure failure = OpenFailure::None;
+    const bool opened = m_engine->openPort(config.port, &openError, &failure);
 
     m_engine->clearReceiveBuffer();
     bool completed = false;
     if (opened) {
+        m_engine->setConnectionState(ConnectionState::Identifying);
         emit portOpened();
         m_commands->SendPowerReadProductInfomation(IdentificationWait);
         if (m_state->InstrumentModel.isEmpty())
@@ -109,7 +115,9 @@ void LinkSetup::InitCommPara()
                 m_poller->start();
                 m_poller->setPollingEnabled(true);
                 m_recoveringLostPort = false;
+                m_failureReported = false;
                 completed = true;
+                m_engine->setConnectionState(ConnectionState::Connected);
                 emit setupCompleted();
             }
         }
@@ -121,10 +129,19 @@ void LinkSetup::InitCommPara()
     m_inSetup = false;
 
     if (!opened) {
-        if (m_recoveringLostPort)
+        if (m_recoveringLostPort) {
+            // A vanished adapter is expected to come back: retry without a word. A port that
+            // exists but cannot be had (another program, permissions, settings) needs the
+            // operator: say why once, then keep retrying quietly.
+            if (failure != OpenFailure::DeviceNotFound && !m_failureReported) {
+                m_failureReported = true;
+                emit openFailed(openError);
+            }
             retryLater();
-        else
+        } else {
+            m_engine->setConnectionState(ConnectionState::Closed);
             emit openFailed(openError);
+        }
     }
 }
 

@@ -63,6 +63,7 @@ private:
     QTimer m_timerSetCommPara;
     bool m_cvMaxChanged = false;
     bool m_recoveringLostPort = false;
+    bool m_failureReported = false;  // one message per lost-port episode
     bool m_inSetup = false;
 };
 

@@ -52,7 +52,7 @@ void Poller::restartIfRunning(int intervalMs)
 
 void Poller::TimerAutoReadVCMTimer()
 {
-    if (!m_pollingEnabled || m_engine->PendingReplyKind() != 0)
+    if (!m_pollingEnabled || !m_engine->readyForQuery())
         return;
 
     ++m_pollTickCount;

@@ -15,6 +15,8 @@ class PowerCommands : public QObject
 public:
     explicit PowerCommands(LinkEngine* engine, QObject* parent = nullptr);
 
+    LinkEngine* engine() const { return m_engine; }
+
     // List-mode names indexed by the run option: 0 "STEP", 1 "CONT", 2 "LOOP".
     static QString ListModeName(int index);
 

@@ -76,10 +76,8 @@ void HotKeyPanel::RunHotKeyClick()
 {
     // Without a port nothing would reach the instrument; moving the knobs would
     // show set-points that were never commanded.
-    if (!m_engine.isOpen()) {
-        emit notConnected();
+    if (!m_engine.admitCommand())
         return;
-    }
     const SystemParaStru& para = m_store.system();
     // Hand-edited settings can hold anything; the instrument only ever gets a
     // pair inside 0..CV_MAX and 0..CC_MAX.

@@ -37,10 +37,6 @@ public:
 public slots:
     void retranslate();
 
-signals:
-    // A left click found the port closed: nothing was moved or sent.
-    void notConnected();
-
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,5 +1,7 @@
 #include "SetPointControls.h"
 
+#include "LinkEngine.h"
+
 #include "PanelLabels.h"
 
 #include "Knob.h"
@@ -110,7 +112,8 @@ void SetPointControls::iKnobVoltagePositionChangeFinished()
     copyToKeypad(KeypadPanel::Quantity::Voltage, m_voltageSetValue->value());
     if (m_poller)
         m_poller->focusAfterKnobChange(kFocusVoltage);
-    if (m_commands)
+    // The knob keeps the value either way: the next connection reads the set-points back.
+    if (m_commands && m_commands->engine()->admitCommand())
         m_commands->SendPowerSetVoltage(p, false, 0);
 }
 
@@ -121,7 +124,7 @@ void SetPointControls::iKnobCurrentPositionChangeFinished()
     copyToKeypad(KeypadPanel::Quantity::Current, m_currentSetValue->value());
     if (m_poller)
         m_poller->focusAfterKnobChange(kFocusCurrent);
-    if (m_commands)
+    if (m_commands && m_commands->engine()->admitCommand())
         m_commands->SendPowerSetCurrent(p, false, 0);
 }
 

@@ -82,10 +82,9 @@ void SwitchControls::ImageSenseStateMouseDown(Qt::MouseButton button)
 
 void SwitchControls::flip(Which which)
 {
-    if (!m_engine || !m_engine->isOpen()) {
-        emit notConnected();
+    // Without a connection the picture keeps the state the instrument last reported.
+    if (!m_engine || !m_engine->admitCommand())
         return;
-    }
     if (!m_commands || !m_poller || !m_state)
         return;
     SwitchImage* image = which == Which::Output ? m_output : m_sense;

@@ -16,8 +16,8 @@ class SwitchImage;
 
 // Output and remote-sense switches. A left click flips the switch, shows the
 // new picture and then sends the command; the state is not read back. With
-// the port closed a click changes nothing and notConnected() is emitted, so the
-// picture never claims a state the instrument was not told about.
+// the link's command gate closed a click changes nothing (the link tells the operator), so
+// the picture never claims a state the instrument was not told about.
 class SwitchControls : public QObject
 {
     Q_OBJECT
@@ -36,9 +36,6 @@ public slots:
     // Both pictures from the states read at connection (LinkSetup::statesRead).
     void showStates(quint8 output, quint8 sense);
     void retranslate();
-
-signals:
-    void notConnected();
 
 protected:
     bool event(QEvent* event) override;

@@ -84,6 +84,7 @@ public:
             std::fprintf(stderr, "bench_panel: %s\n", qPrintable(error));
             return false;
         }
+        m_engine.setConnectionState(ConnectionState::Connected);
         m_poller.setPollQueryIndex(0);
         m_poller.setPollingEnabled(true);
         m_poller.start();

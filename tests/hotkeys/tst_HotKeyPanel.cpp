@@ -72,6 +72,7 @@ struct Rig
             qWarning("open: %s", qPrintable(error));
             return false;
         }
+        engine.setConnectionState(ConnectionState::Connected);
         return true;
     }
     QPushButton* key(int n) { return panel.hotKeyButton(n); }
@@ -365,7 +366,7 @@ void TestHotKeyPanel::dialogOkWithAnUnwritableFileReportsAndKeepsTheText()
 void TestHotKeyPanel::portClosedMovesNothing()
 {
     Rig rig;  // port never opened
-    QSignalSpy notConnected(&rig.panel, &HotKeyPanel::notConnected);
+    QSignalSpy notConnected(&rig.engine, &LinkEngine::commandRefused);
     rig.setPoints.setVoltageSetPoint(2.0);
     rig.setPoints.setCurrentSetPoint(0.2);
     rig.setText(1, QStringLiteral("12V/1A"));
@@ -380,6 +381,7 @@ void TestHotKeyPanel::portClosedMovesNothing()
     // The same after the port was open and closed again.
     QVERIFY(rig.open());
     rig.engine.closePort();
+    rig.engine.setConnectionState(ConnectionState::Closed);
     QTest::mouseClick(rig.key(1), Qt::LeftButton);
     QCOMPARE(notConnected.count(), 2);
     QCOMPARE(rig.setPoints.knobVoltage()->position(), 2.0);

@@ -107,7 +107,7 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        while (engine.PendingReplyKind() != 0) {
+        while (!engine.readyForQuery()) {
             if (t.elapsed() > timeoutMs)
                 return false;
             QTest::qWait(5);

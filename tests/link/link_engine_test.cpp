@@ -22,6 +22,8 @@ private slots:
     void replyForms_data();
     void replyForms();
     void lateReplyAfterTimeOut();
+    void queryWaitsForResync();
+    void setLineKeepsPartReply();
     void commStateMarksLinkDown();
     void ledsBlinkWhileSilent();
     void garbageKeepsLastReading();
@@ -76,7 +78,8 @@ void LinkEngineTest::openAppliesPortSettings()
     QCOMPARE(rig.engine.portName(), rig.portPath);
     QCOMPARE(rig.engine.baudRate(), appliedBaud);
     QCOMPARE(rig.engine.parity(), appliedParity);
-    QCOMPARE(rig.engine.readIntervalTimeout(), readInterval);
+    // The read interval of ten characters is what ends a late line's resynchronisation.
+    QCOMPARE(rig.engine.resyncLineGuard(), qMax(20, 2 * readInterval));
     // A pty has no modem lines: the refused DTR/RTS requests leave the port usable.
     QSignalSpy lost(&rig.engine, &LinkEngine::portLost);
     rig.commands.SendPowerReadOutputState(2000);
@@ -93,7 +96,8 @@ void LinkEngineTest::setCommandFraming()
     QSignalSpy written(&rig.engine, &LinkEngine::bytesWritten);
     rig.commands.SendPowerSetVoltage(30.0);
     QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
-    QVERIFY(rig.engine.isReplyTimeoutRunning());
+    // Nothing comes back for a set line, so there is no reply to time out.
+    QVERIFY(!rig.engine.isReplyTimeoutRunning());
     QVERIFY(rig.engine.isCommStateRunning());
     QVERIFY(rig.waitForLines(1));
     QCOMPARE(rig.lines(), QList<QByteArray>{"VOLT 30.0000"});
@@ -139,7 +143,9 @@ void LinkEngineTest::invalidReadingWaitsToDeadline()
     QVERIFY(!rig.engine.ReplyReceived());
     QCOMPARE(rig.state.MeasuredVoltage, 7.0);
     QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
-    QVERIFY(rig.engine.LinkOk());
+    // A line that is no reading does not show the link as working.
+    QVERIFY(!rig.engine.LinkOk());
+    QVERIFY(rig.engine.isCommStateRunning());
     QVERIFY(!rig.engine.isReplyTimeoutRunning());
 }
 
@@ -223,6 +229,7 @@ void LinkEngineTest::lateReplyAfterTimeOut()
     rig.sim.setFault(SimFault::SlowReplies, true);
     QSignalSpy linkOk(&rig.engine, &LinkEngine::linkOkChanged);
     QSignalSpy lines(&rig.engine, &LinkEngine::lineReceived);
+    QSignalSpy discarded(&rig.engine, &LinkEngine::lateInputDiscarded);
     QElapsedTimer t;
     t.start();
     rig.commands.SendPowerReadMeasDVM(0);
@@ -230,16 +237,79 @@ void LinkEngineTest::lateReplyAfterTimeOut()
     QTRY_COMPARE_WITH_TIMEOUT(rig.engine.PendingReplyKind(), quint8(0), 1000);
     const qint64 freedAfter = t.elapsed();
     QVERIFY2(freedAfter >= 395 && freedAfter < 1000, qPrintable(QString::number(freedAfter)));
+    // Free, but no query may go out until the late answer has come and gone.
+    QVERIFY(rig.engine.isResynchronising());
+    QVERIFY(!rig.engine.readyForQuery());
 
-    // The link shows as down at 500 ms; the reply comes at 600 ms and finds the link idle, so
-    // its value is ignored, but it marks the link as working again.
-    QTRY_COMPARE_WITH_TIMEOUT(lines.count(), 1, 1500);
+    // The link shows as down at 500 ms; the answer comes at 600 ms, is thrown away whole and
+    // does not count as a working link.
+    QTRY_VERIFY_WITH_TIMEOUT(discarded.count() > 0, 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.engine.readyForQuery(), 500);
+    QCOMPARE(lines.count(), 0);
     QCOMPARE(rig.state.MeasuredDvm, 2.5);
-    QVERIFY(rig.engine.LinkOk());
-    QCOMPARE(linkOk.count(), 2);
+    QVERIFY(!rig.engine.LinkOk());
+    QCOMPARE(linkOk.count(), 1);
     QCOMPARE(linkOk.at(0).at(0).toBool(), false);
-    QCOMPARE(linkOk.at(1).at(0).toBool(), true);
-    QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
+
+    rig.sim.setFault(SimFault::SlowReplies, false);
+    rig.commands.SendPowerReadMeasVoltage(300);
+    QVERIFY(rig.engine.ReplyReceived());
+    QVERIFY(rig.engine.LinkOk());
+    QCOMPARE(rig.state.MeasuredDvm, 2.5);
+}
+
+void LinkEngineTest::queryWaitsForResync()
+{
+    // A sender that waits for its reply (set-up, list memory) is held back while a late
+    // answer may still arrive, and then gets its own answer.
+    LinkRig rig;
+    rig.sim.instrument().setDvmInput(7.5);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    rig.sim.setReplyDelayMs(550);
+    rig.commands.SendPowerReadMeasDVM(0);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.engine.isResynchronising(), 1000);
+    rig.sim.setReplyDelayMs(0);
+    QElapsedTimer t;
+    t.start();
+    rig.commands.SendPowerReadOutputState(300);
+    QVERIFY2(t.elapsed() >= 100, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(rig.engine.ReplyReceived());
+    QCOMPARE(rig.state.OutputState, quint8(0));
+    QCOMPARE(rig.state.MeasuredDvm, 0.0);
+}
+
+void LinkEngineTest::setLineKeepsPartReply()
+{
+    // A knob turned while a reading is half-way in: the set line goes out, the reading
+    // arrives whole and its time-out keeps running from the query.
+    LinkRig rig;
+    rig.sim.instrument().setDvmInput(12.3456);
+    rig.sim.setFault(SimFault::SplitReplies, true);
+    rig.sim.setReplyDelayMs(5);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    QSignalSpy measured(&rig.state, &InstrumentState::measured);
+    int midReply = 0;
+    for (int round = 0; round < 40 && midReply < 5; ++round) {
+        measured.clear();
+        rig.commands.SendPowerReadMeasDVM(0);
+        QElapsedTimer t;
+        t.start();
+        while (rig.engine.ReceiveBuffer().isEmpty() && rig.engine.PendingReplyKind() != 0
+               && t.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (!rig.engine.ReceiveBuffer().isEmpty()) {
+            ++midReply;
+            rig.commands.SendPowerSetVoltage(1.0 + round * 0.01);
+            QCOMPARE(rig.engine.PendingReplyKind(), quint8(12));
+            QVERIFY(!rig.engine.ReceiveBuffer().isEmpty());
+        }
+        QVERIFY(rig.waitIdle(1200));
+        QCOMPARE(measured.count(), 1);
+        QCOMPARE(measured.first().at(1).toDouble(), 12.3456);
+    }
+    QVERIFY2(midReply >= 5, qPrintable(QString::number(midReply)));
 }
 
 void LinkEngineTest::commStateMarksLinkDown()
@@ -301,7 +371,7 @@ void LinkEngineTest::garbageKeepsLastReading()
     t.start();
     for (int i = 0; i < 12; ++i) {
         rig.commands.SendPowerReadMeasDVM(0);
-        QVERIFY(rig.waitIdle(600));  // a reply line or the time-out always frees the link
+        QVERIFY(rig.waitIdle(1200));  // a reply line, or the time-out and a quiet line, always free the link
         QCOMPARE(rig.state.MeasuredDvm, 3.25);
     }
     QCOMPARE(measured.count(), 0);
@@ -330,7 +400,7 @@ void LinkEngineTest::overlongLinesDiscarded()
             [&] { maxBuffer = qMax(maxBuffer, int(rig.engine.ReceiveBuffer().size())); });
     for (int i = 0; i < 4; ++i) {
         rig.commands.SendPowerReadMeasDVM(0);
-        QVERIFY(rig.waitIdle(600));
+        QVERIFY(rig.waitIdle(1200));
         for (int k = 0; k < 20; ++k) {
             QTest::qWait(10);
             maxBuffer = qMax(maxBuffer, int(rig.engine.ReceiveBuffer().size()));

@@ -103,7 +103,7 @@ void LinkInstrumentStateTest::identification()
     QFETCH(int, profile);
     InstrumentState state;
     QSignalSpy identified(&state, &InstrumentState::identified);
-    QVERIFY(state.handleReply(1, reply));
+    QVERIFY(state.handleReply(1, reply).received);
     QCOMPARE(state.InstrumentModel, model);
     QCOMPARE(state.ModelVoltageLimit, voltage);
     QCOMPARE(state.ModelCurrentLimit, current);
@@ -115,7 +115,7 @@ void LinkInstrumentStateTest::modelCutTo255Characters()
 {
     InstrumentState state;
     const QByteArray reply = "KORVEL," + QByteArray(400, 'M') + ",1,V1\n";
-    QVERIFY(state.handleReply(1, reply));
+    QVERIFY(state.handleReply(1, reply).received);
     QCOMPARE(state.InstrumentModel, QString(255, QLatin1Char('M')));
 }
 
@@ -129,9 +129,9 @@ void LinkInstrumentStateTest::smallStates_data()
     QTest::newRow("output as real") << 3 << QByteArray("1.9\n") << 1;
     QTest::newRow("output low byte") << 3 << QByteArray("257\n") << 1;
     QTest::newRow("output negative low byte") << 3 << QByteArray("-1\n") << 255;
-    QTest::newRow("output word gives 0") << 3 << QByteArray("ON\n") << 0;
+    QTest::newRow("output word keeps the shown state") << 3 << QByteArray("ON\n") << 7;
     QTest::newRow("sense on") << 4 << QByteArray("1\r\n") << 1;
-    QTest::newRow("sense garbage gives 0") << 4 << QByteArray("\x01\x02\n") << 0;
+    QTest::newRow("sense garbage keeps the shown state") << 4 << QByteArray("\x01\x02\n") << 7;
 }
 
 void LinkInstrumentStateTest::smallStates()
@@ -142,7 +142,9 @@ void LinkInstrumentStateTest::smallStates()
     InstrumentState s;
     s.OutputState = 7;
     s.SenseState = 7;
-    QVERIFY(s.handleReply(quint8(kind), reply));
+    const ReplyOutcome outcome = s.handleReply(quint8(kind), reply);
+    QVERIFY(outcome.received);
+    QCOMPARE(outcome.valid, state != 7);
     QCOMPARE(int(kind == 3 ? s.OutputState : s.SenseState), state);
     QCOMPARE(int(kind == 3 ? s.SenseState : s.OutputState), 7);
 }
@@ -169,7 +171,7 @@ void LinkInstrumentStateTest::maxima()
     InstrumentState state;
     QSignalSpy cv(&state, &InstrumentState::cvMaxReceived);
     QSignalSpy cc(&state, &InstrumentState::ccMaxReceived);
-    QVERIFY(state.handleReply(quint8(kind), reply));
+    QVERIFY(state.handleReply(quint8(kind), reply).received);
     QSignalSpy& wanted = kind == 6 ? cv : cc;
     QSignalSpy& other = kind == 6 ? cc : cv;
     QCOMPARE(other.count(), 0);
@@ -184,15 +186,19 @@ void LinkInstrumentStateTest::presets()
     QSignalSpy voltage(&state, &InstrumentState::presetVoltageReceived);
     QSignalSpy current(&state, &InstrumentState::presetCurrentReceived);
     // Above any knob's range: the value is kept as received; the knob owner clamps.
-    QVERIFY(state.handleReply(8, "999.5\n"));
-    QVERIFY(state.handleReply(9, "1.25\r\n"));
+    QVERIFY(state.handleReply(8, "999.5\n").received);
+    QVERIFY(state.handleReply(9, "1.25\r\n").received);
     QCOMPARE(state.PresetVoltage, 999.5);
     QCOMPARE(state.PresetCurrent, 1.25);
     QCOMPARE(voltage.count(), 1);
     QCOMPARE(voltage.first().at(0).toDouble(), 999.5);
     QCOMPARE(current.first().at(0).toDouble(), 1.25);
-    QVERIFY(state.handleReply(8, "OFF\n"));
-    QCOMPARE(state.PresetVoltage, 0.0);
+    // A word is no set-point: moving the knob to 0 would show one that was never made.
+    const ReplyOutcome unreadable = state.handleReply(8, "OFF\n");
+    QVERIFY(unreadable.received);
+    QVERIFY(!unreadable.valid);
+    QCOMPARE(state.PresetVoltage, 999.5);
+    QCOMPARE(voltage.count(), 1);
 }
 
 void LinkInstrumentStateTest::measurements_data()
@@ -212,7 +218,7 @@ void LinkInstrumentStateTest::measurements()
     QFETCH(QByteArray, reply);
     InstrumentState state;
     QSignalSpy measured(&state, &InstrumentState::measured);
-    QVERIFY(state.handleReply(quint8(kind), reply));
+    QVERIFY(state.handleReply(quint8(kind), reply).received);
     const double expected = reply.trimmed().toDouble();
     const double stored[] = {state.MeasuredVoltage, state.MeasuredCurrent, state.MeasuredDvm};
     for (int c = 0; c < 3; ++c)
@@ -225,12 +231,12 @@ void LinkInstrumentStateTest::measurements()
 void LinkInstrumentStateTest::invalidMeasurementKeepsLastReading()
 {
     InstrumentState state;
-    QVERIFY(state.handleReply(10, "05.000\n"));
+    QVERIFY(state.handleReply(10, "05.000\n").received);
     QSignalSpy measured(&state, &InstrumentState::measured);
     const QList<QByteArray> bad = {"1.23\n", "0\n", "VOLT\n", "+-+-+\n", "\n", QByteArray(1, '\0'),
                                    "12.V4\n", "1E999\n"};
     for (const QByteArray& line : bad) {
-        QVERIFY2(!state.handleReply(10, line), line.constData());
+        QVERIFY2(!state.handleReply(10, line).received, line.constData());
         QCOMPARE(state.MeasuredVoltage, 5.0);
     }
     QCOMPARE(measured.count(), 0);
@@ -256,7 +262,7 @@ void LinkInstrumentStateTest::listArea()
     QFETCH(int, area);
     InstrumentState state;
     state.ListArea = 5;
-    QVERIFY(state.handleReply(13, reply));
+    QVERIFY(state.handleReply(13, reply).received);
     QCOMPARE(state.ListArea, area);
 }
 
@@ -275,7 +281,7 @@ void LinkInstrumentStateTest::otherKindsIgnored()
     InstrumentState state;
     QSignalSpy measured(&state, &InstrumentState::measured);
     QSignalSpy identified(&state, &InstrumentState::identified);
-    QVERIFY(state.handleReply(quint8(kind), "KORVEL,K3562,1,V1\n"));
+    QVERIFY(state.handleReply(quint8(kind), "KORVEL,K3562,1,V1\n").received);
     QVERIFY(state.InstrumentModel.isEmpty());
     QCOMPARE(state.TimingProfile, 0);
     QCOMPARE(measured.count() + identified.count(), 0);
@@ -286,9 +292,9 @@ void LinkInstrumentStateTest::randomBytesForEveryKind()
     QRandomGenerator random(0x5eed);
     const quint8 kinds[] = {0, 1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 55, 87, 255};
     InstrumentState state;
-    QVERIFY(state.handleReply(10, "01.500\n"));
-    QVERIFY(state.handleReply(11, "02.500\n"));
-    QVERIFY(state.handleReply(12, "03.500\n"));
+    QVERIFY(state.handleReply(10, "01.500\n").received);
+    QVERIFY(state.handleReply(11, "02.500\n").received);
+    QVERIFY(state.handleReply(12, "03.500\n").received);
     double last[] = {1.5, 2.5, 3.5};
     int readings = 0;
     connect(&state, &InstrumentState::measured, this, [&last, &readings](int channel, double value) {
@@ -308,7 +314,7 @@ void LinkInstrumentStateTest::randomBytesForEveryKind()
             }
             if (random.bounded(0, 2) == 1)
                 line.append('\n');
-            const bool received = state.handleReply(kind, line);
+            const bool received = state.handleReply(kind, line).received;
             const bool measurement = kind >= 10 && kind <= 12;
             if (!measurement)
                 QVERIFY(received);

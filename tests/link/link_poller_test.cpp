@@ -176,14 +176,15 @@ void LinkPollerTest::silentInstrumentResumesWithNextQuery()
     rig.written.clear();
     rig.poller.setPollQueryIndex(0);
     rig.poller.setPollingEnabled(true);
-    QVERIFY(rig.waitForLines(3, 2000));
+    QVERIFY(rig.waitForLines(3, 3000));
     rig.poller.stop();
     const QList<PtySimulator::LoggedLine> lines = rig.sim.receivedLines();
     QCOMPARE(lines[0].line, kVolt);
     QCOMPARE(lines[1].line, kCurr);
     QCOMPARE(lines[2].line, kDvm);
+    // The reply time-out, then a time-out's worth of silence in case the answer is only late.
     for (qint64 gap : rig.writtenGapsMs().mid(0, 2))
-        QVERIFY2(gap >= 399 && gap < 700, qPrintable(QString::number(gap)));
+        QVERIFY2(gap >= 799 && gap < 1100, qPrintable(QString::number(gap)));
 }
 
 void LinkPollerTest::sweepReadsOnlyVoltageOnStandardProfile_data()

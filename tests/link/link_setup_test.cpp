@@ -175,10 +175,11 @@ void LinkSetupTest::silentInstrumentRetriesEverySecond()
     QVERIFY(rig.start());
     SetupEvents events(rig);
     rig.setup.schedule(100);
-    QTest::qWait(3100);
+    QTest::qWait(3500);
     rig.setup.setConfigProvider([] { return LinkConfig{}; });
 
-    // Two identification attempts per set-up (400 ms each), the next set-up a second later.
+    // Two identification attempts per set-up (400 ms each, the second after 400 ms of silence
+    // so that a late answer to the first cannot be taken for it), the next set-up a second later.
     const QList<PtySimulator::LoggedLine> lines = rig.sim.receivedLines();
     QCOMPARE(lines.size(), 4);
     for (const auto& l : lines)
@@ -186,9 +187,9 @@ void LinkSetupTest::silentInstrumentRetriesEverySecond()
     QCOMPARE(rig.written.size(), 4);
     const QList<qint64> gaps = rig.writtenGapsMs();
     const auto gap = [&](int i) { return gaps.at(i); };
-    QVERIFY2(gap(0) >= 399 && gap(0) < 800, qPrintable(QString::number(gap(0))));
+    QVERIFY2(gap(0) >= 799 && gap(0) < 1200, qPrintable(QString::number(gap(0))));
     QVERIFY2(gap(1) >= 1340 && gap(1) < 1900, qPrintable(QString::number(gap(1))));
-    QVERIFY2(gap(2) >= 399 && gap(2) < 800, qPrintable(QString::number(gap(2))));
+    QVERIFY2(gap(2) >= 799 && gap(2) < 1200, qPrintable(QString::number(gap(2))));
     QCOMPARE(events.count("setupBegan"), 2);
     QCOMPARE(events.count("portOpened"), 2);
     QCOMPARE(events.count("setupCompleted"), 0);

@@ -63,6 +63,8 @@ public:
             qWarning("open: %s", qPrintable(error));
             return false;
         }
+        // No set-up runs here: the rig stands for a link that has identified its instrument.
+        engine.setConnectionState(ConnectionState::Connected);
         return true;
     }
 

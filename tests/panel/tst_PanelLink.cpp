@@ -195,7 +195,7 @@ void PanelLinkTest::otherButtonsChangeNothing()
     QFETCH(int, button);
     PanelRig rig;
     QVERIFY(rig.open());
-    QSignalSpy notConnected(&rig.switches, &SwitchControls::notConnected);
+    QSignalSpy notConnected(&rig.engine, &LinkEngine::commandRefused);
     QTest::mouseClick(rig.switches.ImageOutputState(), Qt::MouseButton(button));
     QTest::mouseClick(rig.switches.ImageSenseState(), Qt::MouseButton(button));
     QTest::qWait(100);
@@ -223,7 +223,7 @@ void PanelLinkTest::closedPortClickChangesNothing()
 {
     PanelRig rig;
     QVERIFY(rig.sim.start());
-    QSignalSpy notConnected(&rig.switches, &SwitchControls::notConnected);
+    QSignalSpy notConnected(&rig.engine, &LinkEngine::commandRefused);
     QTest::mouseClick(rig.switches.ImageOutputState(), Qt::LeftButton);
     QTest::mouseClick(rig.switches.ImageSenseState(), Qt::LeftButton);
     QCOMPARE(notConnected.count(), 2);
