@@ -1,5 +1,8 @@
 #include "LinkRig.h"
 
+#include <QRandomGenerator>
+#include <QTimer>
+
 #include <QtTest>
 #include <algorithm>
 
@@ -41,6 +44,8 @@ private slots:
     void oneOutstandingQuery_data();
     void oneOutstandingQuery();
     void silentInstrumentResumesWithNextQuery();
+    void lateRepliesNeverChangeQuantity_data();
+    void lateRepliesNeverChangeQuantity();
     void sweepReadsOnlyVoltageOnStandardProfile_data();
     void sweepReadsOnlyVoltageOnStandardProfile();
     void disabledPollingSendsNothing();
@@ -185,6 +190,53 @@ void LinkPollerTest::silentInstrumentResumesWithNextQuery()
     // The reply time-out, then a time-out's worth of silence in case the answer is only late.
     for (qint64 gap : rig.writtenGapsMs().mid(0, 2))
         QVERIFY2(gap >= 799 && gap < 1100, qPrintable(QString::number(gap)));
+}
+
+void LinkPollerTest::lateRepliesNeverChangeQuantity_data()
+{
+    QTest::addColumn<int>("fromMs");
+    QTest::addColumn<int>("toMs");
+    QTest::newRow("350 ms, in time") << 350 << 350;
+    QTest::newRow("400 ms, at the time-out") << 400 << 400;
+    QTest::newRow("500 ms, late") << 500 << 500;
+    QTest::newRow("700 ms, very late") << 700 << 700;
+    QTest::newRow("350 to 700 ms, changing") << 350 << 700;
+}
+
+void LinkPollerTest::lateRepliesNeverChangeQuantity()
+{
+    // Three quantities far apart: a late answer taken for the next query would show at once.
+    QFETCH(int, fromMs);
+    QFETCH(int, toMs);
+    LinkRig rig;
+    rig.sim.instrument().handleLine("VOLT 12;CURR 5");
+    rig.sim.instrument().handleLine("OUTP 1");
+    rig.sim.instrument().setLoadOhms(10.0);
+    rig.sim.instrument().setDvmInput(3.25, 0.0);
+    QVERIFY(startPolling(rig));
+    const double expected[] = {12.0, 1.2, 3.25};
+    QList<QString> wrong;
+    int readings = 0;
+    connect(&rig.state, &InstrumentState::measured, this, [&](int channel, double value) {
+        ++readings;
+        if (qAbs(value - expected[channel]) > 1e-9)
+            wrong.append(QStringLiteral("channel %1 got %2").arg(channel).arg(value));
+    });
+    QVERIFY(rig.waitForLines(6));
+    QCOMPARE(readings > 0, true);
+    readings = 0;
+    rig.sim.setReplyDelayMs(fromMs);
+    QRandomGenerator random(fromMs * 7 + toMs);
+    QTimer change;
+    connect(&change, &QTimer::timeout, [&] { rig.sim.setReplyDelayMs(int(random.bounded(fromMs, toMs + 1))); });
+    if (toMs > fromMs)
+        change.start(130);
+    QTest::qWait(4000);
+    change.stop();
+    rig.poller.stop();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    if (toMs < LinkEngine::ReplyTimeout)
+        QVERIFY(readings > 3);
 }
 
 void LinkPollerTest::sweepReadsOnlyVoltageOnStandardProfile_data()
