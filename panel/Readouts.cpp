@@ -40,17 +40,35 @@ Readouts::Readouts(QWidget* parent)
                         m_dvm, Side::RightCentre, 6),
         new LabelAnchor(m_voltageCaption, m_voltage, Side::AboveLeft, 1),
         new LabelAnchor(m_currentCaption, m_current, Side::AboveLeft, 1)};
+    for (int channel = 0; channel < 3; ++channel) {
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(StaleAfter);
+        connect(timer, &QTimer::timeout, this, [this, channel] { display(channel)->setStale(true); });
+        // Nothing has been read yet either: the readouts dim unless readings arrive.
+        timer->start();
+        m_staleTimers[size_t(channel)] = timer;
+    }
     retranslate();
+}
+
+SegmentDisplay* Readouts::display(int channel) const
+{
+    switch (channel) {
+    case 0: return m_voltage;
+    case 1: return m_current;
+    default: return m_dvm;
+    }
 }
 
 void Readouts::showMeasured(int channel, double value)
 {
-    switch (channel) {
-    case 0: m_voltage->setValue(value); break;
-    case 1: m_current->setValue(value); break;
-    case 2: m_dvm->setValue(value); break;
-    default: break;
-    }
+    if (channel < 0 || channel > 2)
+        return;
+    SegmentDisplay* shown = display(channel);
+    shown->setValue(value);
+    shown->setStale(false);
+    m_staleTimers[size_t(channel)]->start();
 }
 
 void Readouts::retranslate()

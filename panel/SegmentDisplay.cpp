@@ -34,6 +34,28 @@ void SegmentDisplay::setValue(double value)
     display(textFor(value));
 }
 
+void SegmentDisplay::setStale(bool stale)
+{
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    applyStaleColour();
+}
+
+void SegmentDisplay::applyStaleColour()
+{
+    // Derived from the inherited colour, so a theme change keeps both states right.
+    setPalette(QPalette());
+    if (m_stale) {
+        QPalette dim = palette();
+        QColor colour = dim.color(QPalette::WindowText);
+        colour.setAlpha(80);
+        dim.setColor(QPalette::WindowText, colour);
+        setPalette(dim);
+    }
+    update();
+}
+
 QString SegmentDisplay::textFor(double value) const
 {
     // Large values give up decimals first; beyond eight integer digits the

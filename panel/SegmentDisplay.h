@@ -16,11 +16,18 @@ public:
     void setValue(double value);
     int decimals() const { return m_decimals; }
 
+    // A stale readout keeps its last value but is drawn dimmed: the value is no longer current.
+    void setStale(bool stale);
+    bool isStale() const { return m_stale; }
+
 private:
+    void applyStaleColour();
+
     QString textFor(double value) const;
 
     double m_value = 0.0;
     int m_decimals;
+    bool m_stale = false;
 };
 
 } // namespace vd

@@ -63,8 +63,16 @@ QPointF SeriesPlottable::toPixels(double t, double v) const
 QVector<QPointF> SeriesPlottable::screenPoints() const
 {
     QVector<QPointF> points;
+    for (const QVector<QPointF>& segment : screenSegments())
+        points += segment;
+    return points;
+}
+
+QVector<QVector<QPointF>> SeriesPlottable::screenSegments() const
+{
+    QVector<QVector<QPointF>> segments;
     if (!m_series || m_series->isEmpty() || !mKeyAxis || !mValueAxis)
-        return points;
+        return segments;
     const ReadingSeries& s = *m_series;
     const QCPRange keys = mKeyAxis->range();
     const qint64 n = s.size();
@@ -77,55 +85,72 @@ QVector<QPointF> SeriesPlottable::screenPoints() const
         ++last;
     const qint64 count = last - first;
     if (count <= 0)
-        return points;
+        return segments;
+
+    segments.append(QVector<QPointF>());
+    // Starts a new polyline when the reading at `index` follows `previous` after a gap.
+    const auto breakBefore = [&](qint64 previous, qint64 index) {
+        if (s.time(index) - s.time(previous) > GapBreakSeconds && !segments.last().isEmpty())
+            segments.append(QVector<QPointF>());
+    };
 
     const int columns = std::max(1, mKeyAxis->axisRect()->width());
     if (count <= 4 * qint64(columns)) {
-        points.reserve(int(count));
-        for (qint64 i = first; i < last; ++i)
-            points.append(toPixels(s.time(i), s.value(i)));
-        return points;
+        segments.last().reserve(int(count));
+        for (qint64 i = first; i < last; ++i) {
+            if (i > first)
+                breakBefore(i - 1, i);
+            segments.last().append(toPixels(s.time(i), s.value(i)));
+        }
+        return segments;
     }
 
-    // Per pixel column the smallest and largest value, in drawing order.
-    points.reserve(2 * columns + 2);
-    points.append(toPixels(s.time(first), s.value(first)));
+    // Per pixel column the smallest and largest value, in drawing order. Gaps are found between
+    // columns; one inside a single column is narrower than a pixel.
+    segments.last().reserve(2 * columns + 2);
+    segments.last().append(toPixels(s.time(first), s.value(first)));
     const double left = mKeyAxis->axisRect()->left();
     const double step = keys.size() / columns;
     const qint64 end = last - 1;
     qint64 a = first + 1;
-    double previousY = points.last().y();
+    qint64 previous = first;
+    double previousY = segments.last().last().y();
     for (int c = 0; c < columns && a < end; ++c) {
         const qint64 b = c == columns - 1 ? end : s.lowerBound(keys.lower + (c + 1) * step, a, end);
         ReadingSeries::MinMax mm{};
         if (b > a && s.rangeMinMax(a, b, &mm)) {
+            breakBefore(previous, a);
             const double x = left + c + 0.5;
             const double yMin = clampPixel(mValueAxis->coordToPixel(mm.min));
             const double yMax = clampPixel(mValueAxis->coordToPixel(mm.max));
             const bool maxFirst = std::fabs(previousY - yMax) < std::fabs(previousY - yMin);
-            points.append(QPointF(x, maxFirst ? yMax : yMin));
+            segments.last().append(QPointF(x, maxFirst ? yMax : yMin));
             if (yMin != yMax)
-                points.append(QPointF(x, maxFirst ? yMin : yMax));
-            previousY = points.last().y();
+                segments.last().append(QPointF(x, maxFirst ? yMin : yMax));
+            previousY = segments.last().last().y();
+            previous = b - 1;
         }
         a = std::max(a, b);
     }
-    points.append(toPixels(s.time(end), s.value(end)));
-    return points;
+    breakBefore(previous, end);
+    segments.last().append(toPixels(s.time(end), s.value(end)));
+    return segments;
 }
 
 void SeriesPlottable::draw(QCPPainter* painter)
 {
-    const QVector<QPointF> points = screenPoints();
-    if (points.isEmpty())
+    const QVector<QVector<QPointF>> segments = screenSegments();
+    if (segments.isEmpty())
         return;
     applyDefaultAntialiasingHint(painter);
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
-    if (points.size() == 1)
-        painter->drawPoint(points.first());
-    else
-        painter->drawPolyline(points.constData(), int(points.size()));
+    for (const QVector<QPointF>& points : segments) {
+        if (points.size() == 1)
+            painter->drawPoint(points.first());
+        else if (points.size() > 1)
+            painter->drawPolyline(points.constData(), int(points.size()));
+    }
 }
 
 void SeriesPlottable::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const

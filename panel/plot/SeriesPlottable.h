@@ -24,7 +24,13 @@ public:
     QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                            const QCPRange& inKeyRange = QCPRange()) const override;
 
-    // The polyline draw() would paint, in widget pixels (for tests and the bench).
+    // Readings further apart than this were not taken (link down, polling paused): the line
+    // breaks there instead of drawing a ramp across the gap.
+    static constexpr double GapBreakSeconds = 2.0;
+
+    // The polylines draw() would paint, in widget pixels (for tests and the bench).
+    QVector<QVector<QPointF>> screenSegments() const;
+    // All their points in order.
     QVector<QPointF> screenPoints() const;
 
 protected:

@@ -49,6 +49,8 @@ private slots:
     void printsToPdfAndSavesPictures();
     void cancelHidesTheWindow();
     void manyPointsDrawFromTheSummary();
+    void gapInReadingsBreaksTheLine_data();
+    void gapInReadingsBreaksTheLine();
     void redrawsAreCoalesced();
     void noRedrawWhileHiddenOrMinimised();
     void windowOpenedAfterTenMinutesShowsEverything();
@@ -545,6 +547,42 @@ void TestPlotWidgets::manyPointsDrawFromTheSummary()
     }
     QCOMPARE(qRound(top), qRound(m_live->yAxis->coordToPixel(50.0)));
     QCOMPARE(qRound(bottom), qRound(m_live->yAxis->coordToPixel(-50.0)));
+}
+
+void TestPlotWidgets::gapInReadingsBreaksTheLine_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<double>("gapSeconds");
+    QTest::addColumn<int>("segments");
+    QTest::newRow("few points, 2.5 s without readings") << 20 << 2.5 << 2;
+    QTest::newRow("few points, 1.9 s is no gap") << 20 << 1.9 << 1;
+    QTest::newRow("summary drawing, 5 s without readings") << 100000 << 5.0 << 2;
+    QTest::newRow("summary drawing, no gap") << 100000 << 0.0 << 1;
+}
+
+void TestPlotWidgets::gapInReadingsBreaksTheLine()
+{
+    // A link down for a while must not draw a ramp from the last reading to the next one.
+    QFETCH(int, points);
+    QFETCH(double, gapSeconds);
+    QFETCH(int, segments);
+    double t = 0.0;
+    for (int i = 0; i < points; ++i) {
+        t += (i == points / 2) ? gapSeconds + 0.01 : 0.01;
+        m_store->append(0, t, i < points / 2 ? 1.0 : 3.0);
+    }
+    m_live->autoScale();
+    const QVector<QVector<QPointF>> drawn = m_live->channel(0)->screenSegments();
+    QCOMPARE(drawn.size(), segments);
+    if (segments == 2) {
+        // Each side keeps its own level: nothing joins 1.0 to 3.0.
+        const double y1 = m_live->yAxis->coordToPixel(1.0);
+        const double y3 = m_live->yAxis->coordToPixel(3.0);
+        for (const QPointF& p : drawn.first())
+            QCOMPARE(qRound(p.y()), qRound(y1));
+        for (const QPointF& p : drawn.last())
+            QCOMPARE(qRound(p.y()), qRound(y3));
+    }
 }
 
 void TestPlotWidgets::redrawsAreCoalesced()

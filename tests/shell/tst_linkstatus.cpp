@@ -1,0 +1,130 @@
+// What the operator sees of the link when the instrument misbehaves.
+#include "ShellFixture.h"
+
+#include "LinkEngine.h"
+#include "LinkSetup.h"
+#include "SegmentDisplay.h"
+#include "SwitchImage.h"
+
+#include <QLabel>
+#include <QtTest>
+
+using namespace vd;
+using namespace vd::test;
+
+class TestLinkStatus : public QObject
+{
+    Q_OBJECT
+
+private:
+    template <typename T>
+    static T* find(MainWindow* w, const char* name)
+    {
+        for (T* c : w->findChildren<T*>(QLatin1String(name)))
+            if (c->window() == w)
+                return c;
+        return nullptr;
+    }
+    static QString text(MainWindow* w, const char* name)
+    {
+        auto* l = find<QLabel>(w, name);
+        return l ? l->text() : QStringLiteral("<missing>");
+    }
+    static bool anyStale(MainWindow* w)
+    {
+        for (const char* name : {"iAnalogVoltageRealValue", "iAnalogCurrentRealValue", "iAnalogDVMVoltageValue"})
+            if (find<SegmentDisplay>(w, name)->isStale())
+                return true;
+        return false;
+    }
+    static bool allStale(MainWindow* w)
+    {
+        for (const char* name : {"iAnalogVoltageRealValue", "iAnalogCurrentRealValue", "iAnalogDVMVoltageValue"})
+            if (!find<SegmentDisplay>(w, name)->isStale())
+                return false;
+        return true;
+    }
+
+private slots:
+    void init() { Translations::apply(1); }
+
+    void garbageShowsWaitingAndDimmedReadouts()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.startWindow();
+        MainWindow* w = f.window.get();
+        QTRY_COMPARE_WITH_TIMEOUT(text(w, "LabelStatusBarSystem"), QStringLiteral("Working Normally"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!anyStale(w), 2000);
+        QCOMPARE(text(w, "LabelStatusBarComm"), QStringLiteral("Comm Sucessful"));
+
+        f.sim->setFault(SimFault::Garbage, true);
+        QTRY_COMPARE_WITH_TIMEOUT(text(w, "LabelStatusBarComm"), QStringLiteral("Comm Waiting..."), 2000);
+        const double shown = find<SegmentDisplay>(w, "iAnalogVoltageRealValue")->value();
+        QTRY_VERIFY_WITH_TIMEOUT(allStale(w), 3000);
+        // Through seconds of noise the status never claims a working link.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1500) {
+            QCOMPARE(text(w, "LabelStatusBarComm"), QStringLiteral("Comm Waiting..."));
+            QTest::qWait(20);
+        }
+        QCOMPARE(find<SegmentDisplay>(w, "iAnalogVoltageRealValue")->value(), shown);
+
+        f.sim->setFault(SimFault::Garbage, false);
+        QTRY_COMPARE_WITH_TIMEOUT(text(w, "LabelStatusBarComm"), QStringLiteral("Comm Sucessful"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!anyStale(w), 3000);
+    }
+
+    void refusedClickThenReconnect()
+    {
+        // The adapter is not there at start: the error box, then a click on the output switch
+        // is refused with a notice; once the port is back the link connects and the notice goes.
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        const QString link = f.dir.filePath(QStringLiteral("ttyLater"));
+        MessageBoxCloser closer;
+        f.startWindow({{QStringLiteral("CommPort"), link}});
+        MainWindow* w = f.window.get();
+        QTRY_COMPARE_WITH_TIMEOUT(closer.texts.size(), 1, 3000);
+        QCOMPARE(w->engine()->connectionState(), ConnectionState::Closed);
+
+        auto* output = find<SwitchImage>(w, "ImageOutputState");
+        QVERIFY(output->isEnabled());
+        QTest::mouseClick(output, Qt::LeftButton);
+        QCOMPARE(text(w, "LabelStatusBarNotice"), QStringLiteral("Not connected"));
+        QCOMPARE(text(w, "LabelStatusBarComm"), QStringLiteral("Comm Waiting..."));
+        QVERIFY(!output->isOn());
+        QTest::qWait(100);
+        QVERIFY(f.sim->receivedLineTexts().isEmpty());
+
+        QVERIFY(f.sim->makeLink(link));
+        w->linkSetup()->schedule(100);
+        QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 5000);
+        QCOMPARE(text(w, "LabelStatusBarNotice"), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(text(w, "LabelStatusBarComm"), QStringLiteral("Comm Sucessful"), 1000);
+        QTest::mouseClick(output, Qt::LeftButton);
+        QVERIFY(output->isOn());
+        QTRY_VERIFY_WITH_TIMEOUT(f.sim->receivedLineTexts().contains("OUTP 1"), 1000);
+        QCOMPARE(text(w, "LabelStatusBarNotice"), QString());
+        QCOMPARE(closer.texts.size(), 1);
+    }
+
+    void noticeFollowsTheLanguage()
+    {
+        ShellFixture f;
+        MessageBoxCloser closer;
+        f.startWindow();
+        MainWindow* w = f.window.get();
+        QTRY_COMPARE_WITH_TIMEOUT(closer.texts.size(), 1, 3000);
+        QTest::mouseClick(find<SwitchImage>(w, "ImageSenseState"), Qt::LeftButton);
+        QCOMPARE(text(w, "LabelStatusBarNotice"), QStringLiteral("Not connected"));
+        w->ChangeLanguage(0);
+        QCOMPARE(text(w, "LabelStatusBarNotice"), QStringLiteral("未连接仪器"));
+        QCOMPARE(text(w, "LabelStatusBarComm"), QStringLiteral("通信等待..."));
+        w->ChangeLanguage(1);
+    }
+};
+
+QTEST_MAIN(TestLinkStatus)
+#include "tst_linkstatus.moc"
