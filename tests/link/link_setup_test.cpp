@@ -56,6 +56,8 @@ private slots:
     void openFailureIsReportedOnce();
     void lostPortRetriesQuietlyUntilBack_data();
     void lostPortRetriesQuietlyUntilBack();
+    void portHeldByAnotherProgramIsReportedOnce();
+    void connectionStatesInOrder();
 };
 
 void LinkSetupTest::cleanup()
@@ -308,6 +310,63 @@ void LinkSetupTest::lostPortRetriesQuietlyUntilBack()
     QVERIFY(rig.engine.LinkOk());
     QVERIFY(!rig.setup.isRecoveringLostPort());
     QCOMPARE(events.count("openFailed"), 0);
+}
+
+void LinkSetupTest::portHeldByAnotherProgramIsReportedOnce()
+{
+    // The adapter is pulled, comes back, but another program opens it first: one message with
+    // the reason, quiet retries, and the link connects once the port is free.
+    LinkRig rig;
+    QVERIFY(rig.start());
+    SetupEvents events(rig);
+    QSignalSpy lost(&rig.engine, &LinkEngine::portLost);
+    rig.setup.schedule(100);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 3000);
+    rig.sim.hangUp();
+    QVERIFY(lost.wait(3000));
+    QCOMPARE(rig.engine.connectionState(), ConnectionState::Recovering);
+
+    QVERIFY(rig.sim.restart());
+    QSerialPort other;
+    other.setPortName(rig.portPath);
+    QVERIFY2(other.open(QIODevice::ReadWrite), qPrintable(other.errorString()));
+    events.names.clear();
+    events.messages.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("openFailed"), 1, 3000);
+    QVERIFY2(events.messages.first().contains(QStringLiteral("in use")), qPrintable(events.messages.first()));
+    QTest::qWait(2200);
+    QCOMPARE(events.count("openFailed"), 1);
+    QVERIFY2(events.count("setupBegan") >= 3, qPrintable(events.names.join(QLatin1Char(' '))));
+    QCOMPARE(rig.engine.connectionState(), ConnectionState::Recovering);
+
+    other.close();
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 3000);
+    QCOMPARE(rig.engine.connectionState(), ConnectionState::Connected);
+    QCOMPARE(events.count("openFailed"), 1);
+}
+
+void LinkSetupTest::connectionStatesInOrder()
+{
+    LinkRig rig;
+    rig.sim.setFault(SimFault::Silent, true);
+    QVERIFY(rig.start());
+    QList<ConnectionState> states;
+    connect(&rig.engine, &LinkEngine::connectionStateChanged, [&states](ConnectionState s) { states.append(s); });
+    rig.setup.schedule(100);
+    QTRY_VERIFY_WITH_TIMEOUT(states.contains(ConnectionState::Identifying), 2000);
+    QVERIFY(!rig.engine.commandGateOpen());
+    rig.sim.setFault(SimFault::Silent, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.engine.connectionState(), ConnectionState::Connected, 6000);
+    QVERIFY(rig.engine.commandGateOpen());
+    rig.sim.hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.engine.connectionState(), ConnectionState::Recovering, 3000);
+    QVERIFY(!rig.engine.commandGateOpen());
+    // Each retry of a silent set-up reopens the port; no state is reported twice in a row.
+    QVERIFY(states.size() >= 4);
+    QCOMPARE(states.mid(0, 2), QList<ConnectionState>({ConnectionState::Opening, ConnectionState::Identifying}));
+    QCOMPARE(states.mid(states.size() - 2), QList<ConnectionState>({ConnectionState::Connected, ConnectionState::Recovering}));
+    for (int i = 2; i < states.size() - 2; ++i)
+        QCOMPARE(states.at(i), i % 2 == 0 ? ConnectionState::Opening : ConnectionState::Identifying);
 }
 
 QTEST_GUILESS_MAIN(LinkSetupTest)
