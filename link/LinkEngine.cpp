@@ -193,8 +193,8 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
     if (!m_port.isOpen())
         return;
     const bool query = kind != NoReplyExpected;
-    if (query && m_resyncing) {
-        waitForResync();
+    if (query && !readyForQuery()) {
+        waitUntilReadyForQuery();
         if (!m_port.isOpen())
             return;
     }
@@ -221,10 +221,13 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
         DelayWithMessages(waitMs);
 }
 
-void LinkEngine::waitForResync()
+void LinkEngine::waitUntilReadyForQuery()
 {
-    // Bounded: an instrument that never stops talking must not hold a sender forever.
-    WaitReplyWithMessages(2 * ResyncQuietGuard, [this] { return !m_resyncing || !m_port.isOpen(); });
+    // A sender whose own wait ended before its answer came must not put a new query over the
+    // open one: the late answer would be taken for the new quantity. Bounded, so an instrument
+    // that never stops talking cannot hold a sender forever.
+    WaitReplyWithMessages(ReplyTimeout + 2 * ResyncQuietGuard,
+                          [this] { return readyForQuery() || !m_port.isOpen(); });
     endResync();
 }
 

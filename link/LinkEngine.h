@@ -112,7 +112,7 @@ private:
     void discardLateInput(const QByteArray& block);
     void startResync();
     void endResync();
-    void waitForResync();
+    void waitUntilReadyForQuery();
     void TimerCommTimeOutTimer();
     void TimerCommStateTimer();
     void TimerTXRXTimer();

@@ -70,8 +70,12 @@ void LinkSetupTest::handshake_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<bool>("standard");
     QTest::addColumn<int>("profile");
-    QTest::newRow("fast instrument") << "K3562" << false << 1;
-    QTest::newRow("standard instrument") << "K3521" << true << 0;
+    QTest::addColumn<int>("replyDelay");
+    QTest::newRow("fast instrument") << "K3562" << false << 1 << 0;
+    QTest::newRow("standard instrument") << "K3521" << true << 0 << 0;
+    // Answers after the set-up's 300 ms waits but inside the time-out: each must still land in
+    // its own field, never in the next query's.
+    QTest::newRow("answers 350 ms after each query") << "K3562" << false << 1 << 350;
 }
 
 void LinkSetupTest::handshake()
@@ -79,16 +83,20 @@ void LinkSetupTest::handshake()
     QFETCH(QString, model);
     QFETCH(bool, standard);
     QFETCH(int, profile);
+    QFETCH(int, replyDelay);
     LinkRig rig(model, standard);
     rig.sim.instrument().handleLine("OUTP 1");
     rig.sim.instrument().handleLine("VOLT 12.5");
+    rig.sim.instrument().handleLine("CURR 0.75");
+    rig.sim.setReplyDelayMs(replyDelay);
     QVERIFY(rig.start());
+    QSignalSpy presetCurrent(&rig.state, &InstrumentState::presetCurrentReceived);
     SetupEvents events(rig);
     QSignalSpy cvMax(&rig.state, &InstrumentState::cvMaxReceived);
     QSignalSpy preset(&rig.state, &InstrumentState::presetVoltageReceived);
 
     rig.setup.schedule(100);
-    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 6000);
     QCOMPARE(events.names,
              QStringList({"setupBegan", "portOpened", "identified", "modelTextChanged", "maximaRead",
                           "statesRead", "setupCompleted"}));
@@ -101,7 +109,10 @@ void LinkSetupTest::handshake()
     QCOMPARE(events.states, qMakePair(quint8(1), quint8(0)));
     QCOMPARE(cvMax.count(), 1);
     QCOMPARE(cvMax.first().at(0).toDouble(), rig.sim.instrument().cvMax());
+    QCOMPARE(preset.count(), 1);
     QCOMPARE(preset.first().at(0).toDouble(), 12.5);
+    QCOMPARE(presetCurrent.count(), 1);
+    QCOMPARE(presetCurrent.first().at(0).toDouble(), 0.75);
     QVERIFY(rig.poller.isRunning());
     QVERIFY(rig.poller.PollingEnabled());
     QVERIFY(rig.engine.LinkOk());
