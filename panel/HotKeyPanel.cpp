@@ -83,10 +83,9 @@ void HotKeyPanel::RunHotKeyClick()
     // pair inside 0..CV_MAX and 0..CC_MAX.
     const HotKeyText::Values values =
         HotKeyText::safe(HotKeyText::parse(m_store.hotKeyText(m_selectedHotKey)), para.CV_MAX, para.CC_MAX);
-    m_setPoints.SetInphaseVoltageCurrent(values.voltage, values.current);
     m_poller.setPollQueryIndex(0);
     m_poller.restartIfRunning(m_state.timing(TimingEntry::PollRestartDelay));
-    m_commands.SendPowerSetVoltageCurrent(values.voltage, values.current);
+    m_setPoints.commandVoltageCurrent(values.voltage, values.current);
 }
 
 void HotKeyPanel::ButtonHotKeyMouseDown(int n)

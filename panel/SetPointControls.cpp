@@ -105,6 +105,25 @@ void SetPointControls::SetInphaseVoltageCurrent(double voltage, double current)
         m_keypad->showCopy(m_keypad->voltageSelected() ? voltage : current);
 }
 
+double SetPointControls::commandVoltage(double volts)
+{
+    setVoltageSetPoint(volts);
+    if (!m_commands || !m_commands->engine()->admitCommand())
+        return -1.0;
+    const double sent = m_knobVoltage->position();
+    m_commands->SendPowerSetVoltage(sent, false, 0);
+    return sent;
+}
+
+bool SetPointControls::commandVoltageCurrent(double volts, double amperes)
+{
+    if (!m_commands || !m_commands->engine()->admitCommand())
+        return false;
+    SetInphaseVoltageCurrent(volts, amperes);
+    m_commands->SendPowerSetVoltageCurrent(volts, amperes);
+    return true;
+}
+
 void SetPointControls::iKnobVoltagePositionChangeFinished()
 {
     const double p = m_knobVoltage->position();

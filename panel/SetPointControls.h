@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeypadPanel.h"
+#include "SetPointPath.h"
 
 #include <QFont>
 #include <QObject>
@@ -22,7 +23,7 @@ struct SystemParaStru;
 // program's record of the set-points; every change the operator finishes is
 // shown, copied to the keypad and sent at once, one command per change, so a
 // fast wheel loses nothing and keeps the order.
-class SetPointControls : public QObject
+class SetPointControls : public QObject, public SetPointPath
 {
     Q_OBJECT
 public:
@@ -42,6 +43,9 @@ public:
 
     // Moves both knobs and shows the values as given (not clamped); sends nothing.
     void SetInphaseVoltageCurrent(double voltage, double current);
+
+    double commandVoltage(double volts) override;
+    bool commandVoltageCurrent(double volts, double amperes) override;
 
     void iKnobVoltagePositionChangeFinished();
     void iKnobCurrentPositionChangeFinished();
