@@ -85,7 +85,7 @@ bool XlsxExport::write(const RecordTableModel& grid, const QString& path, const 
 
     lxw_error result = LXW_NO_ERROR;
     if (!sheet)
-        result = LXW_ERROR_SHEETNAME_RESERVED;
+        result = LXW_ERROR_PARAMETER_VALIDATION;
     if (result == LXW_NO_ERROR) {
         worksheet_set_column(sheet, 0, 0, 6, nullptr);
         worksheet_set_column(sheet, 1, 1, 20, nullptr);

@@ -149,9 +149,9 @@ void TestGridExports::documentIsALandscapeFramedTable_data()
     QTest::addColumn<QByteArray>("titleRtf");
     QTest::addColumn<QByteArray>("firstHeaderRtf");
     QTest::newRow("English") << 1 << "AutoTest Record" << QByteArray("AutoTest Record") << QByteArray("No.");
-    // 自动测试记录 and 序号 as \uN? escapes.
+    // 自动测试记录 and 序号 as \uN? escapes, N a signed 16-bit number.
     QTest::newRow("Chinese") << 0 << "自动测试记录"
-                             << QByteArray("\\u33258?\\u21160?\\u27979?\\u35797?\\u35760?\\u24405?")
+                             << QByteArray("\\u-32278?\\u21160?\\u27979?\\u-29739?\\u-29776?\\u24405?")
                              << QByteArray("\\u24207?\\u21495?");
 }
 
