@@ -26,6 +26,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vd {
 namespace {
@@ -363,6 +364,10 @@ void QueryReportWindow::applyColumnWidths()
     const int* widths = Translations::current() == 0 ? kWidthsChinese : kWidthsEnglish;
     for (int c = 0; c < RecordTableModel::KeyColumn; ++c)
         m_advStringGrid1->setColumnWidth(c, widths[c]);
+    // The widths were drawn for a smaller screen font; a date-time cut short
+    // would hide which run a record belongs to.
+    const int dateTime = m_advStringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
+    m_advStringGrid1->setColumnWidth(1, std::max(widths[1], dateTime));
 }
 
 void QueryReportWindow::retranslate()

@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     db.insertRun(QStringLiteral("Line3"), {step(5, 4.9990, "V", "Pass"), step(12, 11.9870, "V", "Pass"),
                                             step(15, 15.0020, "V", "Pass")},
                  &error, now.addSecs(-60));
-    db.insertRun(QStringLiteral("Burn-in"), {step(1, 1.0, "V", "Pass")}, &error, now);
+    db.insertRun(QStringLiteral("Shift2"), {step(1, 1.0, "V", "Pass")}, &error, now);
 
     for (quint8 lang : {quint8(1), quint8(0)}) {
         vd::Translations::apply(lang);

@@ -155,6 +155,10 @@ void TestQueryReportWindow::captions()
     QList<int> shownWidths;
     for (int c = 0; c < 10; ++c)
         shownWidths << grid->columnWidth(c);
+    // The date-time column may grow so that a whole date-time shows.
+    QVERIFY(shownWidths.at(1) >= widths.at(1));
+    QVERIFY(shownWidths.at(1) > grid->fontMetrics().horizontalAdvance(QStringLiteral("2024-03-07 09:05:03")));
+    shownWidths[1] = widths.at(1);
     QCOMPARE(shownWidths, widths);
     QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(w->size(), QSize(682, 423));
