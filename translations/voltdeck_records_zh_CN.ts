@@ -146,11 +146,50 @@ Do you want to continue?</source>
     </message>
 </context>
 <context>
-    <name>vd::ReportPrinting</name>
+    <name>vd::ReportPreviewDialog</name>
+    <message>
+        <source>First page</source>
+        <translation>第一页</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>上一页</translation>
+    </message>
+    <message>
+        <source>Next page</source>
+        <translation>下一页</translation>
+    </message>
+    <message>
+        <source>Last page</source>
+        <translation>最后一页</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Fit width</source>
+        <translation>适合宽度</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
+    </message>
     <message>
         <source>Save as PDF</source>
         <translation>保存为PDF</translation>
     </message>
+    <message>
+        <source>The report could not be printed on %1.</source>
+        <translation>报表无法在 %1 上打印。</translation>
+    </message>
+</context>
+<context>
+    <name>vd::ReportPrinting</name>
     <message>
         <source>No printer is set up.</source>
         <translation>没有设置打印机。</translation>

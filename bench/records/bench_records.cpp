@@ -5,14 +5,12 @@
 #include "QueryReportWindow.h"
 #include "RecordDatabase.h"
 #include "RecordTableModel.h"
+#include "ReportPreviewDialog.h"
 #include "RtfExport.h"
 #include "XlsxExport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QHeaderView>
@@ -135,29 +133,26 @@ int main(int argc, char** argv)
     std::printf("records_listed: %d\n", model.rowCount());
     report("query_and_grid_fill_100k", fillMs, 1000);
 
-    // Report preview up to its first page (the preview lays out every page
-    // before it shows one).
+    // Report preview up to its first page on screen.
     {
         clock.restart();
         const GoNGReport gong(ReportCrossTab::fromRecords(model.records()));
-        QPrinter printer(QPrinter::HighResolution);
-        GoNGReport::setUpPrinter(printer);
-        QPrintPreviewDialog preview(&printer);
-        int pages = 0;
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                         [&](QPrinter* p) { pages = gong.render(p); });
+        ReportPreviewDialog preview(gong);
         preview.show();
         QApplication::processEvents();
         const double previewMs = clock.nsecsElapsed() / 1e6;
-        std::printf("report_pages_100k: %d\n", pages);
+        std::printf("report_pages_100k: %d\n", preview.pageCount());
         report("report_preview_first_page_100k", previewMs, 2000);
-        preview.close();
+        clock.restart();
+        preview.showPage(preview.pageCount() - 1);
+        QApplication::processEvents();
+        report("report_preview_jump_to_last_page_100k", clock.nsecsElapsed() / 1e6, 2000);
     }
     {
         clock.restart();
         const GoNGReport gong(ReportCrossTab::fromRecords(model.records()));
         gong.writePdf(data.filePath(QStringLiteral("report.pdf")), &error);
-        report("report_pdf_100k", clock.nsecsElapsed() / 1e6, 3000);
+        report("report_pdf_all_pages_100k", clock.nsecsElapsed() / 1e6, 3000);
     }
 
     clock.restart();

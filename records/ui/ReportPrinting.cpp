@@ -1,42 +1,16 @@
 #include "ReportPrinting.h"
 
 #include "GoNGReport.h"
+#include "ReportPreviewDialog.h"
 
-#include <QAction>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
-#include <QToolBar>
 
 namespace vd {
 
 void ReportPrinting::preview(const GoNGReport& report, QWidget* parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    GoNGReport::setUpPrinter(printer);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("ReportPreview"));
-    dialog.setWindowTitle(GoNGReport::title());
-    dialog.resize(900, 720);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&report](QPrinter* target) { report.render(target); });
-    if (auto* tools = dialog.findChild<QToolBar*>()) {
-        tools->addSeparator();
-        QAction* pdf = tools->addAction(tr("Save as PDF"));
-        pdf->setObjectName(QStringLiteral("ActionSavePdf"));
-        QObject::connect(pdf, &QAction::triggered, &dialog, [&dialog, &report] {
-            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            const QString path = QFileDialog::getSaveFileName(&dialog, tr("Save as PDF"),
-                                                              folder + QStringLiteral("/GoNG.pdf"),
-                                                              QStringLiteral("PDF (*.pdf)"));
-            QString error;
-            if (!path.isEmpty() && !report.writePdf(path, &error))
-                QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), error, QMessageBox::Ok, &dialog).exec();
-        });
-    }
+    ReportPreviewDialog dialog(report, parent);
     dialog.exec();
 }
 

@@ -9,8 +9,8 @@ namespace vd {
 
 class GoNGReport;
 
-// Where the report goes: the preview window (with its own print button and
-// a PDF export), the default printer without a dialog, or a PDF file.
+// Where the report goes from the query window: the preview (with its own
+// print and PDF commands), or the default printer at once, without a dialog.
 class ReportPrinting
 {
     Q_DECLARE_TR_FUNCTIONS(vd::ReportPrinting)

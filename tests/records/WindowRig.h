@@ -4,8 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include "ReportPreviewDialog.h"
+
 #include <QStringList>
 #include <QTimer>
 
@@ -42,9 +42,8 @@ private:
                 button = box->button(QMessageBox::Ok);
             if (button)
                 button->click();
-        } else if (auto* preview = qobject_cast<QPrintPreviewDialog*>(top)) {
-            if (auto* pages = preview->findChild<QPrintPreviewWidget*>())
-                previewPages.append(pages->pageCount());
+        } else if (auto* preview = qobject_cast<vd::ReportPreviewDialog*>(top)) {
+            previewPages.append(preview->pageCount());
             preview->reject();
         }
     }

@@ -3,13 +3,12 @@
 #include "GoNGReport.h"
 #include "QueryReportWindow.h"
 #include "RecordTableModel.h"
+#include "ReportPreviewDialog.h"
 #include "Translations.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace {
@@ -65,12 +64,7 @@ int main(int argc, char** argv)
         window.grab().save(out.filePath(QStringLiteral("query_window_%1.png").arg(suffix)));
 
         const vd::GoNGReport report(vd::ReportCrossTab::fromRecords(window.grid().records()));
-        QPrinter printer(QPrinter::HighResolution);
-        vd::GoNGReport::setUpPrinter(printer);
-        QPrintPreviewDialog preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                         [&report](QPrinter* p) { report.render(p); });
-        preview.resize(900, 720);
+        vd::ReportPreviewDialog preview(report);
         preview.show();
         settle(600);
         preview.grab().save(out.filePath(QStringLiteral("report_preview_%1.png").arg(suffix)));

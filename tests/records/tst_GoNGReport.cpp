@@ -1,4 +1,8 @@
 #include "GoNGReport.h"
+#include "ReportPreviewDialog.h"
+
+#include <QAction>
+#include <QSpinBox>
 
 #include <QImage>
 #include <QPrinter>
@@ -52,6 +56,8 @@ private slots:
     void longReportRepeatsHeadersAndNumbersPages();
     void pdfPageShowsTheOrangeHeaderAndTheFrame();
     void unwritablePdfPathFails();
+    void previewPagesAreThePrintedPages();
+    void previewPaintsOnlyThePageShown();
 
 private:
     QTemporaryDir m_dir;
@@ -163,6 +169,71 @@ void TestGoNGReport::unwritablePdfPathFails()
     QString error;
     QVERIFY(!report.writePdf(m_dir.filePath(QStringLiteral("no/such/folder/r.pdf")), &error));
     QVERIFY(error.contains(QStringLiteral("r.pdf")));
+}
+
+namespace {
+int orangePixels(const QImage& image)
+{
+    int orange = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 240 && qAbs(c.green() - 204) < 12 && c.blue() < 30)
+                ++orange;
+        }
+    }
+    return orange;
+}
+} // namespace
+
+void TestGoNGReport::previewPagesAreThePrintedPages()
+{
+    const GoNGReport report(ReportCrossTab::fromRecords(runs(30, 10)));
+    const QString pdf = m_dir.filePath(QStringLiteral("pages.pdf"));
+    QString error;
+    QVERIFY2(report.writePdf(pdf, &error), qPrintable(error));
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const int pages = info.section(QStringLiteral("Pages:"), 1).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+    ReportPreviewDialog preview(report);
+    preview.show();
+    QCOMPARE(preview.pageCount(), pages);
+    QCOMPARE(preview.currentPage(), 0);
+    auto* number = preview.findChild<QSpinBox*>(QStringLiteral("PageNumber"));
+    QCOMPARE(number->value(), 1);
+    preview.findChild<QAction*>(QStringLiteral("ActionNextPage"))->trigger();
+    QCOMPARE(preview.currentPage(), 1);
+    QCOMPARE(number->value(), 2);
+    preview.findChild<QAction*>(QStringLiteral("ActionLastPage"))->trigger();
+    QCOMPARE(preview.currentPage(), pages - 1);
+    preview.findChild<QAction*>(QStringLiteral("ActionNextPage"))->trigger();
+    QCOMPARE(preview.currentPage(), pages - 1);
+    number->setValue(3);
+    QCOMPARE(preview.currentPage(), 2);
+    preview.findChild<QAction*>(QStringLiteral("ActionFirstPage"))->trigger();
+    QCOMPARE(preview.currentPage(), 0);
+    preview.findChild<QAction*>(QStringLiteral("ActionPreviousPage"))->trigger();
+    QCOMPARE(preview.currentPage(), 0);
+}
+
+void TestGoNGReport::previewPaintsOnlyThePageShown()
+{
+    const GoNGReport report(ReportCrossTab::fromRecords(runs(40, 10)));
+    ReportPreviewDialog preview(report);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    const QImage first = preview.shownImage();
+    QVERIFY(!first.isNull());
+    // A4 proportions, the orange header row on the page.
+    QVERIFY(qAbs(double(first.height()) / first.width() - 297.0 / 210.0) < 0.01);
+    QVERIFY(orangePixels(first) > 100);
+    const int width = first.width();
+    preview.findChild<QAction*>(QStringLiteral("ActionZoomIn"))->trigger();
+    QVERIFY(preview.shownImage().width() > width);
+    preview.findChild<QAction*>(QStringLiteral("ActionFitWidth"))->trigger();
+    QCOMPARE(preview.shownImage().width(), width);
+    // Page images of the same page are the same picture each time.
+    QCOMPARE(report.pageImage(3, 400), report.pageImage(3, 400));
+    QVERIFY(report.pageImage(3, 400) != report.pageImage(4, 400));
 }
 
 QTEST_MAIN(TestGoNGReport)

@@ -44,6 +44,8 @@ private slots:
     void pickingAFileQueriesIt();
     void deleteRecordDeletesExactlyTheListedRecords();
     void deleteRecordAnsweredNoChangesNothing();
+    void confirmationsInBothLanguages_data();
+    void confirmationsInBothLanguages();
     void deleteRecordErrorIsShownAndTheGridRequeried();
     void deleteTableDeletesOnlyTheChosenFile();
     void deleteTableAnsweredNoKeepsTheFile();
@@ -260,6 +262,31 @@ void TestQueryReportWindow::deleteRecordAnsweredNoChangesNothing()
     QCOMPARE(boxes.texts.size(), 1);
     QCOMPARE(w->grid().rowCount(), 4);
     QCOMPARE(fileHash(m_folder->file(QStringLiteral("d.mdb"))), before);
+}
+
+void TestQueryReportWindow::confirmationsInBothLanguages_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("English") << 1
+                             << QStringList{"The deleted Autotest data cannot be recovered.\nDo you want to continue?",
+                                            "The deleted autotest files cannot be recovered.\nDo you want to continue?"};
+    QTest::newRow("Chinese") << 0 << QStringList{"删除自动测试数据不可恢复！\n是否继续？", "删除自动测试表文件不可恢复！\n是否继续？"};
+}
+
+void TestQueryReportWindow::confirmationsInBothLanguages()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, texts);
+    Translations::apply(quint8(language));
+    QString error;
+    QVERIFY(m_folder->db.insertRun(QStringLiteral("c"), steps(1), &error) == RecordStatus::Ok);
+    auto w = openWindow(m_folder->db);
+    ModalWatcher boxes(QMessageBox::No);
+    QTest::mouseClick(child<QPushButton>(w.get(), "ButtonDelete"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w.get(), "ButtonDeleteFile"), Qt::LeftButton);
+    QCOMPARE(boxes.texts, texts);
+    QCOMPARE(boxes.icons, (QList<QMessageBox::Icon>{QMessageBox::Warning, QMessageBox::Warning}));
 }
 
 void TestQueryReportWindow::deleteRecordErrorIsShownAndTheGridRequeried()
