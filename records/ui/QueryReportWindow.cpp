@@ -22,11 +22,13 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
 
 namespace vd {
 namespace {
@@ -148,7 +150,7 @@ QueryReportWindow::QueryReportWindow(const RecordDatabase& database, QWidget* pa
     for (QPushButton* b : {m_buttonQuery, m_buttonDelete, m_buttonPreview, m_buttonPrint})
         buttonRow->addWidget(b);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(6);
     layout->addLayout(fileRow);
     layout->addLayout(rangeRow);
@@ -361,13 +363,28 @@ void QueryReportWindow::showError(const QString& text)
 
 void QueryReportWindow::applyColumnWidths()
 {
-    const int* widths = Translations::current() == 0 ? kWidthsChinese : kWidthsEnglish;
+    const int* drawn = Translations::current() == 0 ? kWidthsChinese : kWidthsEnglish;
+    int widths[RecordTableModel::KeyColumn];
+    std::copy(drawn, drawn + RecordTableModel::KeyColumn, widths);
+    // The widths were drawn for a smaller screen font: a date-time cut short
+    // would hide which run a record belongs to, and a verdict column pushed
+    // out of sight would hide the result. The date-time column grows to fit;
+    // columns from 2 on share what room is left, in their drawn proportions.
+    const int dateTime = m_advStringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
+    widths[1] = std::max(widths[1], dateTime);
+    if (layout())
+        layout()->activate();
+    const int room = m_advStringGrid1->width() - 2 * m_advStringGrid1->frameWidth()
+        - m_advStringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_advStringGrid1) - 2;
+    const int total = std::accumulate(widths, widths + RecordTableModel::KeyColumn, 0);
+    if (total > room) {
+        const int rest = total - widths[0] - widths[1];
+        const double share = double(std::max(0, room - widths[0] - widths[1])) / rest;
+        for (int c = 2; c < RecordTableModel::KeyColumn; ++c)
+            widths[c] = int(widths[c] * share);
+    }
     for (int c = 0; c < RecordTableModel::KeyColumn; ++c)
         m_advStringGrid1->setColumnWidth(c, widths[c]);
-    // The widths were drawn for a smaller screen font; a date-time cut short
-    // would hide which run a record belongs to.
-    const int dateTime = m_advStringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
-    m_advStringGrid1->setColumnWidth(1, std::max(widths[1], dateTime));
 }
 
 void QueryReportWindow::retranslate()

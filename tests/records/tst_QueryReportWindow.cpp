@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QStyle>
 #include <QtTest>
+#include <numeric>
 
 using namespace vd;
 using namespace records_test;
@@ -157,11 +159,18 @@ void TestQueryReportWindow::captions()
     QList<int> shownWidths;
     for (int c = 0; c < 10; ++c)
         shownWidths << grid->columnWidth(c);
-    // The date-time column may grow so that a whole date-time shows.
+    // The date-time column may grow so that a whole date-time shows; the
+    // columns after it keep their drawn proportions and all ten fit beside
+    // the scroll bar, so the verdict column is always in sight.
+    QCOMPARE(shownWidths.at(0), widths.at(0));
     QVERIFY(shownWidths.at(1) >= widths.at(1));
     QVERIFY(shownWidths.at(1) > grid->fontMetrics().horizontalAdvance(QStringLiteral("2024-03-07 09:05:03")));
-    shownWidths[1] = widths.at(1);
-    QCOMPARE(shownWidths, widths);
+    const double share = double(shownWidths.at(2)) / widths.at(2);
+    QVERIFY(share <= 1.0);
+    for (int c = 2; c < 10; ++c)
+        QVERIFY2(qAbs(shownWidths.at(c) - widths.at(c) * share) <= 1.0, qPrintable(QString::number(c)));
+    const int total = std::accumulate(shownWidths.cbegin(), shownWidths.cend(), 0);
+    QVERIFY(total <= grid->width() - 2 * grid->frameWidth() - grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(w->size(), QSize(682, 423));
 }
@@ -172,10 +181,11 @@ void TestQueryReportWindow::captionsFollowALanguageChangeWhileOpen()
     Translations::apply(0);
     QCOMPARE(child<QPushButton>(w.get(), "ButtonQuery")->text(), QStringLiteral(" 重新查询"));
     QCOMPARE(w->grid().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("设置电压"));
-    QCOMPARE(child<QTableView>(w.get(), "AdvStringGrid1")->columnWidth(2), 60);
+    const int chinese = child<QTableView>(w.get(), "AdvStringGrid1")->columnWidth(2);
     Translations::apply(1);
     QCOMPARE(child<QPushButton>(w.get(), "ButtonQuery")->text(), QStringLiteral(" Query"));
-    QCOMPARE(child<QTableView>(w.get(), "AdvStringGrid1")->columnWidth(2), 80);
+    // "Voltage Setting" is drawn wider than "设置电压" (80 against 60).
+    QVERIFY(child<QTableView>(w.get(), "AdvStringGrid1")->columnWidth(2) > chinese);
 }
 
 void TestQueryReportWindow::startsWithTodayAndListsTheFirstFile()

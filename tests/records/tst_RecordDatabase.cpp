@@ -18,6 +18,7 @@ private slots:
     void cleanup();
 
     void templateMadeByTheBuildHoldsTheTable();
+    void standardFolderIsTheWritableExecutableFolder();
     void dateTimeText_data();
     void dateTimeText();
     void nameRule_data();
@@ -68,6 +69,17 @@ void TestRecordDatabase::templateMadeByTheBuildHoldsTheTable()
         names.append(row.section(QLatin1Char('|'), 1, 1));
     QCOMPARE(names, RecordSchema::columnNames());
     QVERIFY(plainRows(builtTemplate()).isEmpty());
+}
+
+void TestRecordDatabase::standardFolderIsTheWritableExecutableFolder()
+{
+    const RecordDatabase db = RecordDatabase::standard();
+    QCOMPARE(db.templateFile(), builtTemplate());
+    if (!QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
+        QSKIP("the executable folder is not writable here");
+    QCOMPARE(db.dataFolder(), QCoreApplication::applicationDirPath());
+    QVERIFY(!db.usingFallbackFolder());
+    QCOMPARE(db.recordFolder(), QCoreApplication::applicationDirPath() + QStringLiteral("/DB"));
 }
 
 void TestRecordDatabase::dateTimeText_data()
