@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TestRecord.h"
+
+#include <QAbstractTableModel>
+#include <QVector>
+
+namespace vd {
+
+// The record grid `AdvStringGrid1`: column 0 the running number in list
+// order, 1..9 the stored texts, 10 the key (hidden, used for deleting).
+// Read only; cells are produced on demand from the records held.
+class RecordTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ColumnCount = 11;
+    static constexpr int KeyColumn = 10;
+    static constexpr int ExportedColumns = 10;  // everything but the key
+
+    explicit RecordTableModel(QObject* parent = nullptr);
+
+    void setRecords(QVector<StoredRecord> records);
+    void clear();
+    const QVector<StoredRecord>& records() const { return m_records; }
+    QVector<qint64> keys() const;
+
+    // Header of a column in the current language (column 10: empty).
+    static QString headerText(int column);
+    QString cellText(int row, int column) const;
+    // Headers follow a language change.
+    void retranslate();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QVector<StoredRecord> m_records;
+};
+
+} // namespace vd
