@@ -46,4 +46,36 @@ void LockFormControls(QWidget* window, bool enabled, const QStringList& exceptio
     }
 }
 
+const QStringList& LockExceptions(LockReason reason)
+{
+    static const QStringList identification{
+        QStringLiteral("ImageButtonSystemConfig"), QStringLiteral("ImageButtonSystemSave"),
+        QStringLiteral("ImageButtonSystemOpen"),   QStringLiteral("iPlotPower"),
+        QStringLiteral("PanelProgramSetMain"),     QStringLiteral("PanelTestSetMain")};
+    static const QStringList sweep{QStringLiteral("PanelVoltageSweepMain"), QStringLiteral("iPlotPower")};
+    static const QStringList program{QStringLiteral("PanelProgramRunMain")};
+    static const QStringList test{QStringLiteral("PanelTestRunMain")};
+    switch (reason) {
+    case LockReason::AwaitingIdentification:
+        return identification;
+    case LockReason::VoltageSweep:
+        return sweep;
+    case LockReason::ListDownload:
+    case LockReason::ProgramRun:
+        return program;
+    case LockReason::TestStep:
+    case LockReason::TestRun:
+        return test;
+    }
+    return identification;
+}
+
+void LockFormControls(QWidget* window, LockReason reason, bool locked)
+{
+    if (locked)
+        LockFormControls(window, false, LockExceptions(reason));
+    else
+        LockFormControls(window, true);
+}
+
 } // namespace vd

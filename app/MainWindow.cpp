@@ -157,10 +157,7 @@ void MainWindow::connectSignals()
     connect(m_linkSetup, &LinkSetup::portOpened, this, [this] {
         // Until the instrument is identified only the settings buttons, the
         // plot and the two editors stay usable.
-        LockFormControls(this, false,
-                         {QStringLiteral("ImageButtonSystemConfig"), QStringLiteral("PanelTestSetMain"),
-                          QStringLiteral("PanelProgramSetMain"), QStringLiteral("iPlotPower"),
-                          QStringLiteral("ImageButtonSystemOpen"), QStringLiteral("ImageButtonSystemSave")});
+        LockFormControls(this, LockReason::AwaitingIdentification, true);
     });
     connect(m_linkSetup, &LinkSetup::modelTextChanged, this,
             [this] { m_statusBar->SetStatusBarModel(!m_instrument->InstrumentModel.isEmpty()); });
