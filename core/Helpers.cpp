@@ -160,17 +160,43 @@ double StrToFloatTrimmed(const QString& text)
 
 double StrToFloatFromSettings(const QString& text)
 {
-    const QString system = DecimalSeparators::system();
-    const QString recorded = DecimalSeparators::recorded();
-    QString s = text;
-    if (recorded != system && !system.isEmpty() && !recorded.isEmpty())
-        s.replace(recorded, system);
-    while (!s.isEmpty() && !isDigit(s.back()) && !s.endsWith(system))
-        s.chop(1);
-    double v = 0;
-    if (s.isEmpty() || !PlatformStrToFloat(s, system, &v))
-        return 0;
-    return v;
+    return StrToFloatFromSettings(text, DecimalSeparators::recorded());
+}
+
+bool IsRecordableSeparator(const QString& separator)
+{
+    return separator == QLatin1String(".") || separator == QLatin1String(",");
+}
+
+double StrToFloatFromSettings(const QString& text, const QString& recordedSeparator)
+{
+    QStringList candidates;
+    if (IsRecordableSeparator(recordedSeparator))
+        candidates << recordedSeparator;
+    for (const QString& s : {DecimalSeparators::system(), QStringLiteral("."), QStringLiteral(",")}) {
+        if (!s.isEmpty() && !candidates.contains(s))
+            candidates << s;
+    }
+    for (const QString& separator : std::as_const(candidates)) {
+        QString s = text;
+        while (!s.isEmpty() && !isDigit(s.back()) && !s.endsWith(separator))
+            s.chop(1);
+        double v = 0;
+        if (!s.isEmpty() && PlatformStrToFloat(s, separator, &v))
+            return v;
+    }
+    return 0;
+}
+
+QString WithDecimalSeparator(const QString& text, const QString& to)
+{
+    const bool point = text.contains(QLatin1Char('.'));
+    const bool comma = text.contains(QLatin1Char(','));
+    if (point == comma || to.isEmpty())
+        return text;
+    QString converted = text;
+    converted.replace(point ? QStringLiteral(".") : QStringLiteral(","), to);
+    return converted;
 }
 
 // QString::vasprintf formats in the C locale, so the point is already ".";

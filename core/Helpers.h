@@ -21,10 +21,27 @@ bool PlatformStrToFloat(const QString& text, const QString& separator, double* o
 // the system separator; 0 when nothing convertible remains.
 double StrToFloatTrimmed(const QString& text);
 
-// The settings-file number reader: maps the recorded separator to the system
-// one, drops trailing characters that are neither digits nor the separator,
-// converts; 0 on failure.
+// The settings-file number reader with the separator recorded at start-up
+// (DecimalSeparators::recorded()); see the two-argument form.
 double StrToFloatFromSettings(const QString& text);
+// The number reader of settings, snapshot and scheme files whose numbers were
+// written with recordedSeparator ("." or ","; anything else means the file
+// does not say): drops trailing characters that are neither digits nor the
+// separator and converts. A text that does not convert with the recorded
+// separator is tried with the other one and with the system's, so a number
+// never turns into 0 because the file and the locale disagree; we never write
+// digit grouping, so a text converts with at most one separator. 0 when
+// nothing converts.
+double StrToFloatFromSettings(const QString& text, const QString& recordedSeparator);
+
+// Whether a recorded separator is one that numbers can be converted with:
+// only "." and "," count.
+bool IsRecordableSeparator(const QString& separator);
+
+// The number text with its decimal separator ("." or ",", whichever it
+// holds; several of the same kind for texts such as "12,5V/1,2A") replaced by
+// `to`. Texts holding both kinds, or neither, come back unchanged.
+QString WithDecimalSeparator(const QString& text, const QString& to);
 
 // printf-style formatting that always writes "." as decimal point ("%-.4f" on
 // the wire: 12 -> "12.0000").

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "Helpers.h"
+#include "SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -326,12 +327,33 @@ int IniFile::readInt(const QString& section, const QString& key, int def) const
 
 double IniFile::readNumber(const QString& section, const QString& key, const QString& defText) const
 {
-    return StrToFloatFromSettings(readString(section, key, defText));
+    return StrToFloatFromSettings(readString(section, key, defText), recordedSeparator());
+}
+
+QString IniFile::recordedSeparator() const
+{
+    const QString recorded = readString(SettingsKeys::SystemPara, SettingsKeys::PreSysDecimal, QString());
+    return IsRecordableSeparator(recorded) ? recorded : QString();
 }
 
 bool IniFile::hasSection(const QString& section) const
 {
     return content().sections.contains(fold(section));
+}
+
+QList<QPair<QString, QString>> IniFile::keyValues(const QString& section) const
+{
+    const Content& c = content();
+    QList<QPair<QString, QString>> result;
+    const auto s = c.sections.constFind(fold(section));
+    if (s == c.sections.cend())
+        return result;
+    for (int i = s->header + 1; i < s->end; ++i) {
+        const Content::Line& line = c.lines[size_t(i)];
+        if (line.kind == Content::Kind::Key && s->keys.value(line.name) == i)
+            result.append({c.keySpellingOf(i), limitedValue(c.valueOf(i))});
+    }
+    return result;
 }
 
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
@@ -341,20 +363,29 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
 
 bool IniFile::writeStrings(const QString& section, const QList<QPair<QString, QString>>& keyValues)
 {
+    QList<Update> updates;
+    updates.reserve(keyValues.size());
+    for (const auto& kv : keyValues)
+        updates.append({section, kv.first, kv.second});
+    return write(updates);
+}
+
+bool IniFile::write(const QList<Update>& updates)
+{
     m_lastError.clear();
-    const QString sectionName = trimmedView(singleLine(section)).toString();
-    if (sectionName.isEmpty() || sectionName.contains(QLatin1Char(']'))) {
-        m_lastError = msg("Invalid settings section name \"%1\".").arg(section);
-        return false;
-    }
-    for (const auto& kv : keyValues) {
-        const QString k = trimmedView(singleLine(kv.first)).toString();
+    for (const Update& u : updates) {
+        const QString sectionName = trimmedView(singleLine(u.section)).toString();
+        if (sectionName.isEmpty() || sectionName.contains(QLatin1Char(']'))) {
+            m_lastError = msg("Invalid settings section name \"%1\".").arg(u.section);
+            return false;
+        }
+        const QString k = trimmedView(singleLine(u.key)).toString();
         if (k.isEmpty() || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('['))) {
-            m_lastError = msg("Invalid settings key name \"%1\".").arg(kv.first);
+            m_lastError = msg("Invalid settings key name \"%1\".").arg(u.key);
             return false;
         }
     }
-    if (keyValues.isEmpty())
+    if (updates.isEmpty())
         return true;
 
     content();
@@ -364,14 +395,28 @@ bool IniFile::writeStrings(const QString& section, const QList<QPair<QString, QS
                           .arg(QDir::toNativeSeparators(m_path));
         return false;
     }
+    // Runs of updates to one section are applied together; the result is the
+    // same as applying every update on its own.
+    for (qsizetype first = 0; first < updates.size();) {
+        qsizetype last = first + 1;
+        while (last < updates.size() && fold(updates.at(last).section) == fold(updates.at(first).section))
+            ++last;
+        applySection(c, updates.mid(first, last - first));
+        first = last;
+    }
+    return save(c);
+}
 
+void IniFile::applySection(Content& c, const QList<Update>& updates)
+{
+    const QString sectionName = trimmedView(singleLine(updates.first().section)).toString();
     const QString sectionKey = fold(sectionName);
     const auto found = c.sections.constFind(sectionKey);
     std::vector<Content::Line> added;
     QHash<QString, size_t> addedIndex;
-    for (const auto& kv : keyValues) {
-        const QString k = trimmedView(singleLine(kv.first)).toString();
-        const QString v = singleLine(kv.second);
+    for (const Update& u : updates) {
+        const QString k = trimmedView(singleLine(u.key)).toString();
+        const QString v = singleLine(u.value);
         const QString folded = fold(k);
         if (found != c.sections.cend() && found->keys.contains(folded)) {
             const int line = found->keys.value(folded);
@@ -384,24 +429,23 @@ bool IniFile::writeStrings(const QString& section, const QList<QPair<QString, QS
             added.push_back(c.makeLine(k + QLatin1Char('=') + v));
         }
     }
-    if (!added.empty()) {
-        if (found != c.sections.cend()) {
-            int at = found->end;
-            while (at - 1 > found->header && c.lines[size_t(at - 1)].kind == Content::Kind::Blank)
-                --at;
-            if (at == int(c.lines.size()))
-                c.endLastLine();
-            else if (c.lines[size_t(at - 1)].eol.isEmpty())
-                c.lines[size_t(at - 1)].eol = c.eol;
-            c.lines.insert(c.lines.begin() + at, added.begin(), added.end());
-        } else {
+    if (added.empty())
+        return;
+    if (found != c.sections.cend()) {
+        int at = found->end;
+        while (at - 1 > found->header && c.lines[size_t(at - 1)].kind == Content::Kind::Blank)
+            --at;
+        if (at == int(c.lines.size()))
             c.endLastLine();
-            c.lines.push_back(c.makeLine(QLatin1Char('[') + sectionName + QLatin1Char(']')));
-            c.lines.insert(c.lines.end(), added.begin(), added.end());
-        }
-        c.reindex();
+        else if (c.lines[size_t(at - 1)].eol.isEmpty())
+            c.lines[size_t(at - 1)].eol = c.eol;
+        c.lines.insert(c.lines.begin() + at, added.begin(), added.end());
+    } else {
+        c.endLastLine();
+        c.lines.push_back(c.makeLine(QLatin1Char('[') + sectionName + QLatin1Char(']')));
+        c.lines.insert(c.lines.end(), added.begin(), added.end());
     }
-    return save(c);
+    c.reindex();
 }
 
 bool IniFile::save(Content& updated)

@@ -39,14 +39,30 @@ public:
     // Leading decimal integer of the value; def when the key is missing or
     // empty, 0 when the value does not start with a number.
     int readInt(const QString& section, const QString& key, int def) const;
-    // StrToFloatFromSettings of the value text (defText when missing).
+    // The value text (defText when missing) converted with the separator
+    // this file records for its numbers (recordedSeparator()).
     double readNumber(const QString& section, const QString& key, const QString& defText) const;
+    // The decimal separator the file says its numbers use (key PreSysDecimal
+    // of section SystemPara): "." or ","; empty when the file does not say or
+    // records anything else.
+    QString recordedSeparator() const;
 
     bool hasSection(const QString& section) const;
+    // Keys of the section (its first occurrence) with their values, in file
+    // order; a key repeated in the section appears once, with its first value.
+    QList<QPair<QString, QString>> keyValues(const QString& section) const;
+
+    struct Update
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
 
     bool writeString(const QString& section, const QString& key, const QString& value);
     // Same end result as writing the keys one by one, in one atomic rewrite.
     bool writeStrings(const QString& section, const QList<QPair<QString, QString>>& keyValues);
+    bool write(const QList<Update>& updates);
 
     QString lastError() const { return m_lastError; }
 
@@ -69,6 +85,7 @@ private:
 
     Stamp currentStamp() const;
     const Content& content() const;
+    static void applySection(Content& c, const QList<Update>& updates);
     bool save(Content& updated);
 
     QString m_path;

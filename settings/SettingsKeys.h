@@ -43,6 +43,26 @@ inline constexpr QLatin1String VoltSweepStop{"VoltSweepStop"};
 inline constexpr QLatin1String VoltSweepStep{"VoltSweepStep"};
 inline constexpr QLatin1String VoltSweepDelay{"VoltSweepDelay"};
 
+// ProgramPara and TestPara: the keys that hold numbers. Grid cells are keys
+// of a prefix followed by the row number (GrdV1, Grd5_12, ...).
+inline constexpr QLatin1String SetVFrom{"SetVFrom"};
+inline constexpr QLatin1String SetVTo{"SetVTo"};
+inline constexpr QLatin1String SetCFrom{"SetCFrom"};
+inline constexpr QLatin1String SetCTo{"SetCTo"};
+inline constexpr QLatin1String DelayTime{"DelayTime"};
+inline constexpr QLatin1String MAXFrom{"MAXFrom"};
+inline constexpr QLatin1String MAXTo{"MAXTo"};
+inline constexpr QLatin1String MINFrom{"MINFrom"};
+inline constexpr QLatin1String MINTo{"MINTo"};
+
+// The sections whose numbers PreSysDecimal describes.
+inline constexpr QLatin1String NumberSections[] = {SystemPara, HotKeyPara, VoltSweepPara, ProgramPara, TestPara};
+
+// Whether the key's value holds numbers written with the file's decimal
+// separator (Number keys, hot key texts, the number columns of the list and
+// test grids); text keys such as ports, names and measured items do not.
+bool isNumberKey(const QString& section, const QString& key);
+
 // Default value texts.
 inline constexpr QLatin1String DefaultHotKey{"0V/0A"};
 inline constexpr QLatin1String DefaultDecimal{"."};

@@ -33,20 +33,6 @@ bool isReadOnlyFile(const QFileInfo& info)
             || !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
 }
 
-// A damaged PreSysDecimal such as "5" would turn every number of the file into
-// another one when mapped to the current separator; such a value counts as ".".
-QString plausibleSeparator(const QString& recorded)
-{
-    if (recorded.isEmpty() || recorded.size() > 3)
-        return K::DefaultDecimal;
-    for (const QChar c : recorded) {
-        if (c.isDigit() || c.isSpace() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('e')
-            || c == QLatin1Char('E'))
-            return K::DefaultDecimal;
-    }
-    return recorded;
-}
-
 QString fallbackFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -114,14 +100,44 @@ void SettingsStore::setHotKeyText(int n, const QString& text)
 
 void SettingsStore::ReadSysDecimalPara()
 {
-    DecimalSeparators::setRecorded(
-        plausibleSeparator(m_ini.readString(K::SystemPara, K::PreSysDecimal, K::DefaultDecimal)));
-    DecimalSeparators::setSystem(DecimalSeparators::fromLocale(QLocale::system()));
+    // Only "." and "," count: a damaged PreSysDecimal such as "5" would
+    // otherwise turn every number of the file into another one.
+    const QString recorded = m_ini.recordedSeparator();
+    DecimalSeparators::setRecorded(recorded.isEmpty() ? QString(K::DefaultDecimal) : recorded);
+    // The default locale is the system's unless set otherwise; the numeric
+    // inputs format with it too, so both always agree.
+    DecimalSeparators::setSystem(DecimalSeparators::fromLocale(QLocale()));
 }
 
 bool SettingsStore::WriteSysDecimalPara()
 {
-    const bool ok = m_ini.writeString(K::SystemPara, K::PreSysDecimal, DecimalSeparators::system());
+    return writeNumberSections({}, true);
+}
+
+bool SettingsStore::writeNumberSections(const QList<IniFile::Update>& updates, bool recordSeparator)
+{
+    // PreSysDecimal may only claim a separator that every number of the file
+    // uses: numbers written with another one (under another locale, or left
+    // so by an older build) are rewritten with the current separator in the
+    // same atomic rewrite that records it. A file that records nothing and
+    // whose numbers need no change reads right as it is and stays without it.
+    const QString current = DecimalSeparators::system();
+    QList<IniFile::Update> all;
+    for (const QLatin1String& section : K::NumberSections) {
+        for (const auto& [key, value] : m_ini.keyValues(section)) {
+            if (!K::isNumberKey(section, key))
+                continue;
+            const QString converted = WithDecimalSeparator(value, current);
+            if (converted != value)
+                all.append({section, key, converted});
+        }
+    }
+    const QString stated = m_ini.readString(K::SystemPara, K::PreSysDecimal, QString());
+    recordSeparator = recordSeparator || (stated != current && (!stated.isEmpty() || !all.isEmpty()));
+    all.append(updates);
+    if (recordSeparator)
+        all.append({K::SystemPara, K::PreSysDecimal, current});
+    const bool ok = m_ini.write(all);
     m_lastError = m_ini.lastError();
     return ok;
 }
@@ -154,32 +170,31 @@ void SettingsStore::ReadSystemPara()
 bool SettingsStore::WriteSystemPara()
 {
     const SystemParaStru& s = m_system;
-    const QList<QPair<QString, QString>> keys{
-        {K::CommPort, IniFile::limitedValue(s.CommPort)},
-        {K::CommBaud, QString::number(s.CommBaud)},
-        {K::CommParity, QString::number(s.CommParity)},
-        {K::AutoDetectLanguage, s.AutoDetectLanguage ? QStringLiteral("1") : QStringLiteral("0")},
-        {K::ManualLanguage, QString::number(s.ManualLanguage)},
-        {K::CV_DirectKey, FloatToStrGeneral(s.CV_DirectKey)},
-        {K::CV_PageUpDown, FloatToStrGeneral(s.CV_PageUpDown)},
-        {K::CV_MouseScroll, FloatToStrGeneral(s.CV_MouseScroll)},
-        {K::CV_MAX, FloatToStrGeneral(s.CV_MAX)},
-        {K::CC_DirectKey, FloatToStrGeneral(s.CC_DirectKey)},
-        {K::CC_PageUpDown, FloatToStrGeneral(s.CC_PageUpDown)},
-        {K::CC_MouseScroll, FloatToStrGeneral(s.CC_MouseScroll)},
-        {K::CC_MAX, FloatToStrGeneral(s.CC_MAX)},
-    };
-    const bool ok = m_ini.writeStrings(K::SystemPara, keys);
-    m_lastError = m_ini.lastError();
-    return ok;
+    const QString section = K::SystemPara;
+    return writeNumberSections({
+        {section, K::CommPort, IniFile::limitedValue(s.CommPort)},
+        {section, K::CommBaud, QString::number(s.CommBaud)},
+        {section, K::CommParity, QString::number(s.CommParity)},
+        {section, K::AutoDetectLanguage, s.AutoDetectLanguage ? QStringLiteral("1") : QStringLiteral("0")},
+        {section, K::ManualLanguage, QString::number(s.ManualLanguage)},
+        {section, K::CV_DirectKey, FloatToStrGeneral(s.CV_DirectKey)},
+        {section, K::CV_PageUpDown, FloatToStrGeneral(s.CV_PageUpDown)},
+        {section, K::CV_MouseScroll, FloatToStrGeneral(s.CV_MouseScroll)},
+        {section, K::CV_MAX, FloatToStrGeneral(s.CV_MAX)},
+        {section, K::CC_DirectKey, FloatToStrGeneral(s.CC_DirectKey)},
+        {section, K::CC_PageUpDown, FloatToStrGeneral(s.CC_PageUpDown)},
+        {section, K::CC_MouseScroll, FloatToStrGeneral(s.CC_MouseScroll)},
+        {section, K::CC_MAX, FloatToStrGeneral(s.CC_MAX)},
+    });
 }
 
 void SettingsStore::ReadHotKeyPara()
 {
+    const QString recorded = m_ini.recordedSeparator();
     for (int n = 1; n <= K::HotKeyCount; ++n) {
         const QString text = m_ini.readString(K::HotKeyPara, K::HotKey(n), K::DefaultHotKey);
-        const double volts = StrToFloatFromSettings(GetDelimitedField(text, QLatin1Char('/'), 0));
-        const double amps = StrToFloatFromSettings(GetDelimitedField(text, QLatin1Char('/'), 1));
+        const double volts = StrToFloatFromSettings(GetDelimitedField(text, QLatin1Char('/'), 0), recorded);
+        const double amps = StrToFloatFromSettings(GetDelimitedField(text, QLatin1Char('/'), 1), recorded);
         m_hotKeyTexts[n - 1] = FloatToStrGeneral(volts) + QStringLiteral("V/") + FloatToStrGeneral(amps)
             + QLatin1Char('A');
     }
@@ -187,12 +202,10 @@ void SettingsStore::ReadHotKeyPara()
 
 bool SettingsStore::WriteHotKeyPara()
 {
-    QList<QPair<QString, QString>> keys;
+    QList<IniFile::Update> keys;
     for (int n = 1; n <= K::HotKeyCount; ++n)
-        keys.append({K::HotKey(n), IniFile::limitedValue(m_hotKeyTexts.at(n - 1))});
-    const bool ok = m_ini.writeStrings(K::HotKeyPara, keys);
-    m_lastError = m_ini.lastError();
-    return ok;
+        keys.append({K::HotKeyPara, K::HotKey(n), IniFile::limitedValue(m_hotKeyTexts.at(n - 1))});
+    return writeNumberSections(keys);
 }
 
 void SettingsStore::ReadVoltageSweepPara()
@@ -209,13 +222,11 @@ bool SettingsStore::WriteVoltageSweepPara(double start, double stop, double step
     m_system.VoltSweepStop = stop;
     m_system.VoltSweepStep = step;
     m_system.VoltSweepDelay = delay;
-    const bool ok = m_ini.writeStrings(K::VoltSweepPara,
-                                       {{K::VoltSweepStart, FloatToStrGeneral(start)},
-                                        {K::VoltSweepStop, FloatToStrGeneral(stop)},
-                                        {K::VoltSweepStep, FloatToStrGeneral(step)},
-                                        {K::VoltSweepDelay, FloatToStrGeneral(delay)}});
-    m_lastError = m_ini.lastError();
-    return ok;
+    const QString section = K::VoltSweepPara;
+    return writeNumberSections({{section, K::VoltSweepStart, FloatToStrGeneral(start)},
+                                {section, K::VoltSweepStop, FloatToStrGeneral(stop)},
+                                {section, K::VoltSweepStep, FloatToStrGeneral(step)},
+                                {section, K::VoltSweepDelay, FloatToStrGeneral(delay)}});
 }
 
 bool SettingsStore::fail(QString* error, const QString& message)

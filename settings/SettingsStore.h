@@ -39,7 +39,11 @@ public:
     QString hotKeyText(int n) const;
     void setHotKeyText(int n, const QString& text);
 
+    // RecordedDecimalSeparator from PreSysDecimal ("." unless the file says
+    // "," ), SystemDecimalSeparator from the default locale.
     void ReadSysDecimalPara();
+    // Records the current separator as PreSysDecimal, rewriting every number
+    // of the file with it first when they were written with another one.
     bool WriteSysDecimalPara();
 
     // Reads AutoDetectLanguage and ManualLanguage into system() and applies
@@ -66,6 +70,11 @@ public:
     // Whether bytes look like a settings or snapshot file: text with at least
     // one of the known sections.
     static bool looksLikeSettingsFile(const QByteArray& bytes);
+
+    // Writes keys of the sections that hold numbers (and PreSysDecimal when
+    // recordSeparator is set), keeping the file's numbers and its recorded
+    // separator in agreement; the future list and test page writers use it too.
+    bool writeNumberSections(const QList<IniFile::Update>& updates, bool recordSeparator = false);
 
 private:
     bool fail(QString* error, const QString& message);

@@ -29,6 +29,10 @@ private slots:
     void trimmedConversion();
     void settingsConversion_data();
     void settingsConversion();
+    void fileSeparatorConversion_data();
+    void fileSeparatorConversion();
+    void separatorReplacement_data();
+    void separatorReplacement();
     void formatWithDot_data();
     void formatWithDot();
     void formatWithDotIgnoresCommaLocale();
@@ -190,7 +194,11 @@ void TestHelpers::settingsConversion_data()
     QTest::newRow("letters read as 0") << dot << dot << "abc" << 0.0;
     QTest::newRow("empty reads as 0") << dot << dot << "" << 0.0;
     QTest::newRow("trailing separator kept") << comma << comma << "1," << 1.0;
-    QTest::newRow("point under comma without recording fails") << comma << comma << "12.5" << 0.0;
+    // A file claiming "," may still hold numbers written under "." (hot keys
+    // left from an older locale); they must not turn into 0.
+    QTest::newRow("point in a file recorded with comma still reads") << comma << comma << "12.5" << 12.5;
+    QTest::newRow("comma in a file recorded with point still reads") << dot << dot << "7,25V" << 7.25;
+    QTest::newRow("both separators is not a number") << dot << dot << "1.2,5" << 0.0;
     QTest::newRow("exponent form") << dot << dot << "1e-05" << 1e-05;
     QTest::newRow("hot key voltage field") << dot << dot << "7.50V" << 7.5;
     QTest::newRow("hot key current field") << dot << dot << "0.300A" << 0.3;
@@ -205,6 +213,60 @@ void TestHelpers::settingsConversion()
     DecimalSeparators::setRecorded(recorded);
     DecimalSeparators::setSystem(system);
     QCOMPARE(StrToFloatFromSettings(text), value);
+}
+
+void TestHelpers::fileSeparatorConversion_data()
+{
+    QTest::addColumn<QString>("recorded");  // what the file says; "" when it says nothing
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    const QString dot = QStringLiteral(".");
+    const QString comma = QStringLiteral(",");
+    QTest::newRow("file says comma, locale point") << comma << dot << "30,5" << 30.5;
+    QTest::newRow("file says point, locale comma") << dot << comma << "0.01" << 0.01;
+    QTest::newRow("file silent: comma reads") << "" << dot << "2,75" << 2.75;
+    QTest::newRow("file silent: point reads") << "" << comma << "2.75" << 2.75;
+    QTest::newRow("file silent: integer") << "" << comma << "120" << 120.0;
+    QTest::newRow("unknown record counts as silent") << ";" << dot << "12,5V" << 12.5;
+    QTest::newRow("two-character record counts as silent") << ",," << dot << "1,5" << 1.5;
+    QTest::newRow("locale with another separator") << "" << QStringLiteral("\u066B") << "3\u066B5" << 3.5;
+    QTest::newRow("garbage stays 0") << comma << dot << "abc" << 0.0;
+    QTest::newRow("empty stays 0") << "" << dot << "" << 0.0;
+    QTest::newRow("unit and trailing blank dropped") << comma << dot << "0,300A " << 0.3;
+}
+
+void TestHelpers::fileSeparatorConversion()
+{
+    QFETCH(QString, recorded);
+    QFETCH(QString, system);
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    DecimalSeparators::setSystem(system);
+    DecimalSeparators::setRecorded(QStringLiteral("."));  // the two-argument form ignores it
+    QCOMPARE(StrToFloatFromSettings(text, recorded), value);
+}
+
+void TestHelpers::separatorReplacement_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("comma to point") << "30,5" << "." << "30.5";
+    QTest::newRow("point to comma") << "0.01" << "," << "0,01";
+    QTest::newRow("hot key text, every field") << "12,5V/1,25A" << "." << "12.5V/1.25A";
+    QTest::newRow("already right") << "12.5" << "." << "12.5";
+    QTest::newRow("integer untouched") << "120" << "," << "120";
+    QTest::newRow("both kinds untouched") << "1.2,5" << "." << "1.2,5";
+    QTest::newRow("words untouched") << "abc" << "," << "abc";
+}
+
+void TestHelpers::separatorReplacement()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, to);
+    QFETCH(QString, expected);
+    QCOMPARE(WithDecimalSeparator(text, to), expected);
 }
 
 void TestHelpers::formatWithDot_data()
