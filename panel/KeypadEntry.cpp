@@ -28,8 +28,10 @@ void KeypadEntry::setSeparator(const QString& separator)
 
 bool KeypadEntry::appendSeparator()
 {
-    if (m_text.isEmpty() || m_text.contains(m_separator))
+    if (m_text.contains(m_separator))
         return false;
+    if (m_text.isEmpty())
+        m_text = QStringLiteral("0");
     m_text += m_separator;
     return true;
 }

@@ -5,8 +5,9 @@
 namespace vd {
 
 // The characters typed on the on-screen keypad: digits and at most one inner
-// decimal separator, never first. Its number therefore always converts; a
-// trailing separator counts as absent.
+// decimal separator, never first (the separator key on an empty entry starts
+// "0" plus the separator, so ".5" is 0.5 and never 5). Its number therefore
+// always converts; a trailing separator counts as absent.
 class KeypadEntry
 {
 public:
@@ -17,7 +18,7 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
 
     void appendDigit(int digit);     // 0..9, anything else ignored
-    bool appendSeparator();          // false when refused (empty entry, or already present)
+    bool appendSeparator();          // false when refused (already present)
     void clear() { m_text.clear(); }
     // The locale is read after the keypad exists; a separator already typed follows.
     void setSeparator(const QString& separator);

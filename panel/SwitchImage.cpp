@@ -57,28 +57,39 @@ void SwitchImage::paintEvent(QPaintEvent*)
     p.setBrush(body);
     p.drawRoundedRect(f.adjusted(w * 0.02, w * 0.02, -w * 0.02, -w * 0.02), w * 0.22, w * 0.22);
 
-    // Slot the lever travels in.
-    const QRectF slot(f.left() + w * 0.22, f.top() + h * 0.08, w * 0.56, h * 0.84);
+    // A lamp at each end: the one at the upper end, beside the "ON" caption,
+    // lights when on; the one at the lower end, beside "OFF", when off. The
+    // lever travels in the slot between them.
+    const double lampRadius = w * 0.1;
+    const QPointF onLamp(f.center().x(), f.top() + h * 0.1);
+    const QPointF offLamp(f.center().x(), f.bottom() - h * 0.1);
+    const QColor onLit = enabled ? QColor(0x3c, 0xe0, 0x6a) : QColor(0x7c, 0x9a, 0x84);
+    const QColor offLit = enabled ? QColor(0xf0, 0x5a, 0x3c) : QColor(0xa8, 0x84, 0x7c);
+    const QColor dark(0x40, 0x44, 0x4a);
+    for (const bool upper : {true, false}) {
+        const QPointF centre = upper ? onLamp : offLamp;
+        const bool lit = upper == m_on;
+        const QColor colour = lit ? (upper ? onLit : offLit) : dark;
+        p.setPen(Qt::NoPen);
+        if (lit && enabled) {
+            QRadialGradient glow(centre, lampRadius * 2.6);
+            glow.setColorAt(0.0, QColor(colour.red(), colour.green(), colour.blue(), 170));
+            glow.setColorAt(1.0, QColor(colour.red(), colour.green(), colour.blue(), 0));
+            p.setBrush(glow);
+            p.drawEllipse(centre, lampRadius * 2.6, lampRadius * 2.6);
+        }
+        p.setPen(QPen(QColor(0x12, 0x14, 0x16), qMax(0.8, w * 0.02)));
+        p.setBrush(colour);
+        p.drawEllipse(centre, lampRadius, lampRadius);
+    }
+
+    const QRectF slot(f.left() + w * 0.22, f.top() + h * 0.2, w * 0.56, h * 0.6);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x0c, 0x0d, 0x0f));
     p.drawRoundedRect(slot, w * 0.14, w * 0.14);
 
-    // State lamp at the end the lever points to.
-    const QColor lampOn = enabled ? QColor(0x3c, 0xe0, 0x6a) : QColor(0x7c, 0x9a, 0x84);
-    const QColor lamp = m_on ? lampOn : QColor(0x55, 0x5a, 0x60);
-    const QPointF lampCentre(f.center().x(), m_on ? slot.top() + slot.height() * 0.75 : slot.top() + slot.height() * 0.25);
-    if (m_on && enabled) {
-        QRadialGradient glow(lampCentre, w * 0.28);
-        glow.setColorAt(0.0, QColor(0x3c, 0xe0, 0x6a, 200));
-        glow.setColorAt(1.0, QColor(0x3c, 0xe0, 0x6a, 0));
-        p.setBrush(glow);
-        p.drawEllipse(lampCentre, w * 0.28, w * 0.28);
-    }
-    p.setBrush(lamp);
-    p.drawEllipse(lampCentre, w * 0.09, w * 0.09);
-
     // Lever: up for on, down for off, brushed metal with grip lines.
-    const double leverHeight = slot.height() * 0.48;
+    const double leverHeight = slot.height() * 0.55;
     const QRectF lever(slot.left() + w * 0.03, m_on ? slot.top() + w * 0.03 : slot.bottom() - w * 0.03 - leverHeight,
                        slot.width() - w * 0.06, leverHeight);
     QLinearGradient metal(lever.topLeft(), lever.topRight());

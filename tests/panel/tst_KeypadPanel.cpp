@@ -49,6 +49,8 @@ private slots:
     void commaLocaleUsesCommaKey();
     void separatorReadAfterConstructionReachesTheKey();
     void applyHandsOverDisplayAndEmptiesEntry();
+    void fractionTypedWithoutZeroAppliesTheFraction_data();
+    void fractionTypedWithoutZeroAppliesTheFraction();
     void applyAfterOverwriteSendsTheOverwrittenValue();
     void radioSwitchKeepsDisplay();
     void keyboardCannotPressKeys();
@@ -75,8 +77,10 @@ void KeypadPanelTest::entryRules_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<double>("display");
-    QTest::newRow("separator first does nothing") << "." << "" << 0.0;
-    QTest::newRow("separator first then digits") << ".5" << "5" << 5.0;
+    QTest::newRow("separator first starts zero point") << "." << "0." << 0.0;
+    QTest::newRow("separator first then digits is a fraction") << ".5" << "0.5" << 0.5;
+    QTest::newRow("separator first twice") << "..25" << "0.25" << 0.25;
+    QTest::newRow("separator first after cancel") << "7c.5" << "0.5" << 0.5;
     QTest::newRow("five point five") << "5.5" << "5.5" << 5.5;
     QTest::newRow("second separator is ignored") << "5.5.1" << "5.51" << 5.51;
     QTest::newRow("leading zeros vanish on the display") << "007" << "007" << 7.0;
@@ -144,6 +148,26 @@ void KeypadPanelTest::applyHandsOverDisplayAndEmptiesEntry()
     QCOMPARE(apply.at(0).at(1).toDouble(), 45.0);
     QVERIFY(panel.entry().isEmpty());
     QCOMPARE(shown(panel), 45.0);
+}
+
+void KeypadPanelTest::fractionTypedWithoutZeroAppliesTheFraction_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("point locale") << ".";
+    QTest::newRow("comma locale") << ",";
+}
+
+void KeypadPanelTest::fractionTypedWithoutZeroAppliesTheFraction()
+{
+    QFETCH(QString, separator);
+    vd::DecimalSeparators::setSystem(separator);
+    KeypadPanel panel;
+    QSignalSpy apply(&panel, &KeypadPanel::applyRequested);
+    type(panel, QStringLiteral(".5"));
+    QCOMPARE(panel.entry().text(), QStringLiteral("0") + separator + QStringLiteral("5"));
+    QTest::mouseClick(panel.findChild<QPushButton*>(QStringLiteral("ButtonCustomSetValueAffirm")), Qt::LeftButton);
+    QCOMPARE(apply.count(), 1);
+    QCOMPARE(apply.at(0).at(1).toDouble(), 0.5);
 }
 
 void KeypadPanelTest::applyAfterOverwriteSendsTheOverwrittenValue()
