@@ -1,5 +1,7 @@
 #include "SweepInputsPanel.h"
 
+#include "BoundedSpinBox.h"
+
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QLabel>
@@ -26,7 +28,7 @@ SweepInputsPanel::SweepInputsPanel(QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         m_labels[i] = new QLabel(this);
         m_labels[i]->setObjectName(QLatin1String(kLabelNames[i]));
-        m_inputs[i] = new QDoubleSpinBox(this);
+        m_inputs[i] = new BoundedSpinBox(this);
         m_inputs[i]->setObjectName(QLatin1String(kInputNames[i]));
         m_inputs[i]->setDecimals(i == 3 ? 2 : 3);
         m_inputs[i]->setRange(i == 3 ? 0.1 : 0.0, i == 3 ? 86400.0 : 120.0);

@@ -1,6 +1,7 @@
 #include "VoltdeckApplication.h"
 
-#include <QMessageBox>
+#include "ErrorBox.h"
+
 #include <QPalette>
 #include <QStyleFactory>
 #include <QPointer>
@@ -73,11 +74,7 @@ bool VoltdeckApplication::notify(QObject* receiver, QEvent* event)
 
 void VoltdeckApplication::MyErrorProc(const QString& message)
 {
-    QApplication::beep();
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Error"), message, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("ErrorBox"));
-    box.exec();
+    ErrorBox::MyErrorProc(message);
 }
 
 void VoltdeckApplication::closeOnTerminationSignals(QWidget* mainWindow)

@@ -12,6 +12,7 @@ public:
     VoltdeckApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // The application's error box (ErrorBox::MyErrorProc).
     static void MyErrorProc(const QString& message);
     void applyBenchTheme();
     // SIGTERM and SIGINT close the main window exactly like its close button.

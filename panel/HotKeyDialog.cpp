@@ -1,17 +1,17 @@
 #include "HotKeyDialog.h"
 
+#include "BoundedSpinBox.h"
 #include "DialogBackground.h"
+#include "ErrorBox.h"
 
 #include "HotKeyText.h"
 #include "SettingsStore.h"
 
-#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <cmath>
@@ -39,7 +39,7 @@ HotKeyDialog::HotKeyDialog(SettingsStore& store, int selectedHotKey, QWidget* pa
     m_labelCurrent->setObjectName(QStringLiteral("LabelCurrent"));
 
     auto makeEntry = [this](const char* name, const QString& unit) {
-        auto* entry = new QDoubleSpinBox(this);
+        auto* entry = new BoundedSpinBox(this);
         entry->setObjectName(QLatin1String(name));
         entry->setDecimals(3);
         entry->setSuffix(unit);
@@ -95,11 +95,7 @@ void HotKeyDialog::ButtonOkClick()
 {
     m_store.setHotKeyText(m_selectedHotKey, HotKeyText::build(m_iAnalogVoltage->value(), m_iAnalogCurrent->value()));
     if (!m_store.WriteHotKeyPara()) {
-        QApplication::beep();
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Error"),
-                        tr("The hot keys could not be saved to %1.").arg(m_store.SettingsFilePath()),
-                        QMessageBox::Ok, this);
-        box.exec();
+        ErrorBox::MyErrorProc(tr("The hot keys could not be saved to %1.").arg(m_store.SettingsFilePath()), this);
     }
     accept();
 }

@@ -137,10 +137,6 @@
         <translation>保存图表到文件</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>错误</translation>
-    </message>
-    <message>
         <source>Loading plot file...</source>
         <translation>正在装载图表文件...</translation>
     </message>

@@ -1,14 +1,15 @@
 #include "PlotWindow.h"
 
+#include "ErrorBox.h"
 #include "PictureButton.h"
 #include "ReadingStore.h"
 #include "SeriesPlottable.h"
+#include "Waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -190,6 +191,20 @@ void PlotWindow::onStoreAppended(int channel)
     (*m_loaded)[size_t(channel)].append(live.lastTime() + m_liveOffset, live.lastValue());
 }
 
+void PlotWindow::reject()
+{
+    if (!m_busy) {
+        QDialog::reject();
+        return;
+    }
+    // A running wait must end when the program closes; everything else that
+    // would close the window waits for the file work to finish.
+    if (AppClosing::isSet() && m_progress) {
+        m_progress->cancel = true;
+        m_rejectWhenIdle = true;
+    }
+}
+
 void PlotWindow::setBusy(bool busy)
 {
     m_busy = busy;
@@ -204,6 +219,7 @@ bool PlotWindow::runWithProgress(const QString& label, PltFile::Progress* progre
     // The file work runs on a worker thread; this thread keeps drawing and
     // taking readings, and shows progress once it takes longer than half a second.
     setBusy(true);
+    m_progress = progress;
     std::atomic<bool> done{false};
     bool ok = false;
     std::thread worker([&] {
@@ -230,7 +246,12 @@ bool PlotWindow::runWithProgress(const QString& label, PltFile::Progress* progre
     if (!done)
         loop.exec();
     worker.join();
+    m_progress = nullptr;
     setBusy(false);
+    if (m_rejectWhenIdle) {
+        m_rejectWhenIdle = false;
+        QDialog::reject();
+    }
     return ok;
 }
 
@@ -321,23 +342,50 @@ QString PlotWindow::askPlotFileName(bool save)
 
 void PlotWindow::showError(const QString& message)
 {
-    QMessageBox::critical(this, tr("Error"), message);
+    // Work cancelled because the program is closing is no error to report.
+    if (!AppClosing::isSet())
+        ErrorBox::MyErrorProc(message, this);
+}
+
+bool PlotWindow::openPlotFile(const QString& path)
+{
+    QString error;
+    const bool ok = loadPlotFile(path, &error);
+    if (!ok && !error.isEmpty())
+        showError(error);
+    return ok;
+}
+
+bool PlotWindow::savePlotFileAs(const QString& path)
+{
+    QString error;
+    const bool ok = savePlotFile(path, &error);
+    if (!ok && !error.isEmpty())
+        showError(error);
+    return ok;
+}
+
+bool PlotWindow::savePictureAs(const QString& path)
+{
+    QString error;
+    const bool ok = savePicture(path, &error);
+    if (!ok)
+        showError(error);
+    return ok;
 }
 
 void PlotWindow::openClicked()
 {
     const QString path = askPlotFileName(false);
-    QString error;
-    if (!path.isEmpty() && !loadPlotFile(path, &error) && !error.isEmpty())
-        showError(error);
+    if (!path.isEmpty())
+        openPlotFile(path);
 }
 
 void PlotWindow::saveClicked()
 {
     const QString path = askPlotFileName(true);
-    QString error;
-    if (!path.isEmpty() && !savePlotFile(path, &error) && !error.isEmpty())
-        showError(error);
+    if (!path.isEmpty())
+        savePlotFileAs(path);
 }
 
 void PlotWindow::saveBmpClicked()
@@ -354,9 +402,8 @@ void PlotWindow::saveBmpClicked()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString path = dialog.selectedFiles().value(0).trimmed();
-    QString error;
-    if (!path.isEmpty() && !savePicture(path, &error))
-        showError(error);
+    if (!path.isEmpty())
+        savePictureAs(path);
 }
 
 void PlotWindow::printClicked()

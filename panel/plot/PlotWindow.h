@@ -32,11 +32,24 @@ public:
     WindowPlot* plot() const { return m_plot; }
     bool showsLoadedData() const { return m_loaded != nullptr; }
 
-    // The toolbar's file actions without their dialogs; false with a message on failure.
+    // The toolbar's file actions after their dialogs: a failure is reported
+    // in the program's error box.
+    bool openPlotFile(const QString& path);
+    bool savePlotFileAs(const QString& path);
+    bool savePictureAs(const QString& path);
+
+    // The same without any message; false with the message on failure.
     bool loadPlotFile(const QString& path, QString* error);
     bool savePlotFile(const QString& path, QString* error);
     bool savePicture(const QString& path, QString* error);
     void printTo(QPrinter* printer);
+
+    bool isBusy() const { return m_busy; }
+
+    // While a plot file loads or saves the window stays open: Escape and the
+    // window manager's close are ignored. Only the program's close ends it
+    // then, after cancelling the file work.
+    void reject() override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -80,6 +93,8 @@ private:
     std::unique_ptr<PltFile::Channels> m_loaded;
     double m_liveOffset = 0.0;  // keeps live points after the loaded ones in time
     bool m_busy = false;
+    PltFile::Progress* m_progress = nullptr;  // of the file work in progress
+    bool m_rejectWhenIdle = false;
 };
 
 } // namespace vd

@@ -1,12 +1,13 @@
 #include "SysConfigDialog.h"
 
+#include "BoundedSpinBox.h"
 #include "DialogBackground.h"
+#include "ErrorBox.h"
 
 #include "Helpers.h"
 #include "SerialPortNaming.h"
 #include "SettingsStore.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -193,7 +193,7 @@ QLabel* SysConfigDialog::makeLabel(const char* objectName)
 
 QDoubleSpinBox* SysConfigDialog::makeField(const char* objectName, double maximum)
 {
-    auto* field = new QDoubleSpinBox(this);
+    auto* field = new BoundedSpinBox(this);
     field->setObjectName(QLatin1String(objectName));
     field->setDecimals(3);
     field->setRange(0.0, maximum);
@@ -274,10 +274,7 @@ void SysConfigDialog::ButtonOkClick()
     if (!isInteger) {
         // Checked before anything is taken over, so a refused OK leaves the
         // record exactly as it was.
-        QApplication::beep();
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Error"),
-                        tr("'%1' is not a valid integer value").arg(baudText), QMessageBox::Ok, this);
-        box.exec();
+        ErrorBox::MyErrorProc(tr("'%1' is not a valid integer value").arg(baudText), this);
         return;
     }
 
@@ -300,11 +297,7 @@ void SysConfigDialog::ButtonOkClick()
     para.CV_MAX = RoundTo3Decimals(newMax);
 
     if (!m_store.WriteSystemPara()) {
-        QApplication::beep();
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Error"),
-                        tr("The settings could not be saved to %1.").arg(m_store.SettingsFilePath()),
-                        QMessageBox::Ok, this);
-        box.exec();
+        ErrorBox::MyErrorProc(tr("The settings could not be saved to %1.").arg(m_store.SettingsFilePath()), this);
     }
     accept();
 }
