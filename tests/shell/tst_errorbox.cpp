@@ -1,19 +1,75 @@
 // An exception escaping an event handler ends in the "Error" box and the
 // program goes on with its next event.
+#include "PlotWindow.h"
+#include "ReadingStore.h"
+#include "Translations.h"
 #include "VoltdeckApplication.h"
+#include "Waits.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vd;
+
+namespace {
+
+struct ShownBox
+{
+    QString objectName;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Records and closes every message box shown while it lives; it polls from a
+// timer, so it also runs inside a box's own event loop.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    boxes.append({box->objectName(), box->windowTitle(), box->text(), box->icon()});
+                    box->done(QMessageBox::Ok);
+                }
+            }
+        });
+        m_timer.start(20);
+    }
+    QList<ShownBox> boxes;
+
+private:
+    QTimer m_timer;
+};
+
+bool hasChinese(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+} // namespace
 
 class TestErrorBox : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void cleanup() { Translations::apply(1); }
+    void plotWindowErrorsUseTheErrorBox_data();
+    void plotWindowErrorsUseTheErrorBox();
+    void plotWindowStaysOpenWhileAFileLoadsOrSaves_data();
+    void plotWindowStaysOpenWhileAFileLoadsOrSaves();
+    void programCloseEndsABusyPlotWindowQuietly();
     void escapedExceptionShowsErrorBoxAndTheProgramGoesOn()
     {
         QStringList titles;
@@ -37,6 +93,139 @@ private slots:
         QCOMPARE(titles, QStringList{QStringLiteral("Error")});
     }
 };
+
+void TestErrorBox::plotWindowErrorsUseTheErrorBox_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<quint8>("language");
+    for (const char* action : {"load a file that is not a plot file", "save into a missing folder",
+                               "save the picture into a missing folder"}) {
+        QTest::addRow("%s, Chinese", action) << QString::fromLatin1(action) << quint8(0);
+        QTest::addRow("%s, English", action) << QString::fromLatin1(action) << quint8(1);
+    }
+}
+
+void TestErrorBox::plotWindowErrorsUseTheErrorBox()
+{
+    QFETCH(QString, action);
+    QFETCH(quint8, language);
+    Translations::apply(language);
+    QTemporaryDir dir;
+    ReadingStore store;
+    store.append(0, 1.0, 5.0);
+    PlotWindow window(&store);
+    window.show();
+    BoxCloser closer;
+
+    QString expected;
+    if (action.startsWith(QLatin1String("load"))) {
+        const QString path = dir.filePath(QStringLiteral("notes.plt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("shopping list\n");
+        f.close();
+        QVERIFY(!window.openPlotFile(path));
+        expected = QCoreApplication::translate("vd::PltFile", "The file \"%1\" is not a plot file (line 1).")
+                       .arg(QDir::toNativeSeparators(path));
+    } else if (action.contains(QLatin1String("picture"))) {
+        QVERIFY(!window.savePictureAs(dir.filePath(QStringLiteral("missing/plot.bmp"))));
+    } else {
+        QVERIFY(!window.savePlotFileAs(dir.filePath(QStringLiteral("missing/plot.plt"))));
+    }
+    QTRY_COMPARE(closer.boxes.size(), 1);
+    const ShownBox box = closer.boxes.first();
+    QCOMPARE(box.objectName, QStringLiteral("ErrorBox"));
+    QCOMPARE(box.title, QStringLiteral("Error"));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    if (!expected.isEmpty())
+        QCOMPARE(box.text, expected);
+    QCOMPARE(hasChinese(box.text), language == 0);
+    QVERIFY(window.isVisible());
+}
+
+void TestErrorBox::plotWindowStaysOpenWhileAFileLoadsOrSaves_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("loading") << false;
+    QTest::newRow("saving") << true;
+}
+
+void TestErrorBox::plotWindowStaysOpenWhileAFileLoadsOrSaves()
+{
+    QFETCH(bool, saving);
+    QTemporaryDir dir;
+    // Loading reads from a pipe, which holds the work until the test opens
+    // the other end; saving writes enough points to take far longer than the
+    // first pass of the window's wait.
+    const QString path = dir.filePath(QStringLiteral("held.plt"));
+    if (!saving)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    ReadingStore store;
+    const int points = saving ? 1500000 : 10;
+    for (int i = 0; i < points; ++i)
+        store.append(0, i * 0.001, i * 0.5);
+    PlotWindow window(&store);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    BoxCloser closer;
+
+    bool busySeen = false;
+    bool openAfterEscape = false;
+    bool openAfterClose = false;
+    QTimer during;
+    during.setSingleShot(true);
+    connect(&during, &QTimer::timeout, this, [&] {
+        busySeen = window.isBusy();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        openAfterEscape = window.isVisible();
+        window.close();
+        openAfterClose = window.isVisible();
+        if (!saving) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    during.start(0);
+    if (saving)
+        QVERIFY(window.savePlotFileAs(path));
+    else
+        QVERIFY(!window.openPlotFile(path));  // an empty pipe is no plot file
+    QVERIFY(!during.isActive());
+    QVERIFY(busySeen);
+    QVERIFY(openAfterEscape);
+    QVERIFY(openAfterClose);
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isBusy());
+    // Once the work is done, Escape closes the window as always.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
+}
+
+void TestErrorBox::programCloseEndsABusyPlotWindowQuietly()
+{
+    QTemporaryDir dir;
+    ReadingStore store;
+    for (int i = 0; i < 1500000; ++i)
+        store.append(0, i * 0.001, i * 0.5);
+    PlotWindow window(&store);
+    window.show();
+    BoxCloser closer;
+    QTimer during;
+    during.setSingleShot(true);
+    connect(&during, &QTimer::timeout, this, [&] {
+        // What the main window's close does to every open dialog.
+        AppClosing::set(true);
+        window.reject();
+    });
+    during.start(0);
+    QVERIFY(!window.savePlotFileAs(dir.filePath(QStringLiteral("cut.plt"))));
+    AppClosing::set(false);
+    QVERIFY(!window.isVisible());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("cut.plt"))));
+    QTest::qWait(60);
+    QCOMPARE(closer.boxes.size(), 0);
+}
 
 int main(int argc, char** argv)
 {
