@@ -345,7 +345,7 @@ bool MainWindow::saveSnapshotTo(const QString& path)
         showError(m_settings->lastError());
         return false;
     }
-    if (!m_settings->saveSnapshot(path, &error)) {
+    if (!m_settings->saveSnapshot(SettingsStore::snapshotFileName(path), &error)) {
         showError(error);
         return false;
     }

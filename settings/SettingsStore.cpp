@@ -237,6 +237,13 @@ bool SettingsStore::fail(QString* error, const QString& message)
     return false;
 }
 
+QString SettingsStore::snapshotFileName(const QString& chosen)
+{
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen + (chosen.endsWith(QLatin1Char('.')) ? QStringLiteral("Par") : QStringLiteral(".Par"));
+}
+
 bool SettingsStore::saveSnapshot(const QString& parPath, QString* error)
 {
     QFile source(m_path);

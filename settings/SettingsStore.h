@@ -59,6 +59,9 @@ public:
     void ReadVoltageSweepPara();
     bool WriteVoltageSweepPara(double start, double stop, double step, double delay);
 
+    // The name a snapshot is saved under: a name without an extension gets
+    // ".Par", so that the open dialog, which lists *.Par, shows it.
+    static QString snapshotFileName(const QString& chosen);
     // Byte copy of the settings file to parPath (the caller writes the
     // sections first).
     bool saveSnapshot(const QString& parPath, QString* error);

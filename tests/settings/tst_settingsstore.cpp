@@ -118,6 +118,8 @@ private slots:
     void snapshotOpenAcceptsForeignEncodings_data();
     void snapshotOpenAcceptsForeignEncodings();
     void snapshotSaveFailures();
+    void snapshotFileName_data();
+    void snapshotFileName();
     void defaultPaths();
     void fallbackFolderDecision_data();
     void fallbackFolderDecision();
@@ -813,6 +815,25 @@ void TestSettingsStore::snapshotOpenAcceptsForeignEncodings()
     QString error;
     QVERIFY2(store.openSnapshot(par, &error), qPrintable(error));
     QCOMPARE(fileBytes(m_path), content);
+}
+
+void TestSettingsStore::snapshotFileName_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no extension gets .Par") << "/data/bench" << "/data/bench.Par";
+    QTest::newRow("dot in a folder name only") << "/data/v1.2/bench" << "/data/v1.2/bench.Par";
+    QTest::newRow("trailing dot") << "/data/bench." << "/data/bench.Par";
+    QTest::newRow("already .Par") << "/data/bench.Par" << "/data/bench.Par";
+    QTest::newRow("lower-case extension kept") << "/data/bench.par" << "/data/bench.par";
+    QTest::newRow("another extension kept") << "/data/bench.ini" << "/data/bench.ini";
+}
+
+void TestSettingsStore::snapshotFileName()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, saved);
+    QCOMPARE(SettingsStore::snapshotFileName(chosen), saved);
 }
 
 void TestSettingsStore::snapshotSaveFailures()

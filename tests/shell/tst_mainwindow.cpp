@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
+#include "BoundedSpinBox.h"
 #include "ControlLocker.h"
+#include "DecimalSeparators.h"
 #include "InstrumentState.h"
 #include "LinkEngine.h"
 #include "LinkSetup.h"
@@ -17,6 +19,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QtTest>
 
 using namespace vd;
@@ -155,6 +158,126 @@ private slots:
         stop->setValue(3.0);
         QVERIFY(f.window->openSnapshotFrom(par));
         QCOMPARE(stop->value(), 7.25);
+    }
+
+    void snapshotSavedWithoutExtensionGetsPar()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.startWindow();
+        QVERIFY(f.window->saveSnapshotTo(f.dir.filePath(QStringLiteral("bench"))));
+        QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("bench.Par"))));
+        QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("bench"))));
+        QVERIFY(f.window->openSnapshotFrom(f.dir.filePath(QStringLiteral("bench.Par"))));
+    }
+
+    // A snapshot written on a PC whose locale writes "," is opened where "."
+    // is the separator; the program then closes and starts twice more. Every
+    // number keeps its value, and the file ends up in the local separator.
+    void snapshotFromACommaLocaleKeepsEveryNumberAcrossRestarts()
+    {
+        const QLocale originalLocale;
+        struct Restore
+        {
+            QLocale locale;
+            ~Restore()
+            {
+                QLocale::setDefault(locale);
+                DecimalSeparators::setSystem(DecimalSeparators::fromLocale(locale));
+            }
+        } restore{originalLocale};
+        auto sweepInput = [](MainWindow* w, const char* name) {
+            return qobject_cast<QDoubleSpinBox*>(control(w, QLatin1String(name)));
+        };
+
+        QTemporaryDir there;
+        const QString par = there.filePath(QStringLiteral("bench"));  // saved as bench.Par
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        {
+            ShellFixture f;
+            MessageBoxCloser closer;  // the port of this test does not exist
+            f.startWindow();
+            QCOMPARE(DecimalSeparators::system(), QStringLiteral(","));
+            SystemParaStru& s = f.settings->system();
+            s.CV_DirectKey = 0.05;
+            s.CV_PageUpDown = 0.5;
+            s.CV_MouseScroll = 0.02;
+            s.CV_MAX = 30.5;
+            s.CC_DirectKey = 0.005;
+            s.CC_PageUpDown = 0.25;
+            s.CC_MouseScroll = 0.001;
+            s.CC_MAX = 2.25;
+            QVERIFY(f.settings->WriteSystemPara());
+            f.settings->setHotKeyText(1, QStringLiteral("12,5V/1,25A"));
+            f.settings->setHotKeyText(10, QStringLiteral("0,75V/0,1A"));
+            QVERIFY(f.settings->WriteHotKeyPara());
+            f.window->SetKnobVoltagePara();  // sweep inputs bounded by the new CV_MAX
+            sweepInput(f.window.get(), "iAnalogVoltageSweepStart")->setValue(2.5);
+            sweepInput(f.window.get(), "iAnalogVoltageSweepStop")->setValue(12.75);
+            sweepInput(f.window.get(), "iAnalogVoltageSweepStep")->setValue(0.25);
+            sweepInput(f.window.get(), "iAnalogVoltageSweepDelay")->setValue(1.5);
+            QVERIFY(f.window->saveSnapshotTo(par));
+        }
+        QFile snapshot(par + QStringLiteral(".Par"));
+        QVERIFY(snapshot.open(QIODevice::ReadOnly));
+        const QByteArray written = snapshot.readAll();
+        QVERIFY(written.contains("CV_MAX=30,5") && written.contains("PreSysDecimal=,"));
+
+        auto everyNumberKept = [&](ShellFixture& f) {
+            const SystemParaStru& s = f.settings->system();
+            QCOMPARE(s.CV_DirectKey, 0.05);
+            QCOMPARE(s.CV_PageUpDown, 0.5);
+            QCOMPARE(s.CV_MouseScroll, 0.02);
+            QCOMPARE(s.CV_MAX, 30.5);
+            QCOMPARE(s.CC_DirectKey, 0.005);
+            QCOMPARE(s.CC_PageUpDown, 0.25);
+            QCOMPARE(s.CC_MouseScroll, 0.001);
+            QCOMPARE(s.CC_MAX, 2.25);
+            QCOMPARE(f.settings->hotKeyText(1), QStringLiteral("12.5V/1.25A"));
+            QCOMPARE(f.settings->hotKeyText(10), QStringLiteral("0.75V/0.1A"));
+            QCOMPARE(sweepInput(f.window.get(), "iAnalogVoltageSweepStart")->value(), 2.5);
+            QCOMPARE(sweepInput(f.window.get(), "iAnalogVoltageSweepStop")->value(), 12.75);
+            QCOMPARE(sweepInput(f.window.get(), "iAnalogVoltageSweepStep")->value(), 0.25);
+            QCOMPARE(sweepInput(f.window.get(), "iAnalogVoltageSweepDelay")->value(), 1.5);
+            QCOMPARE(sweepInput(f.window.get(), "iAnalogVoltageSweepStart")->maximum(), 30.5);
+        };
+
+        QLocale::setDefault(QLocale::c());
+        ShellFixture f;
+        MessageBoxCloser closer;
+        f.startWindow();
+        QCOMPARE(DecimalSeparators::system(), QStringLiteral("."));
+        QVERIFY(f.window->openSnapshotFrom(par + QStringLiteral(".Par")));
+        everyNumberKept(f);
+        if (QTest::currentTestFailed())
+            return;
+        for (int restart = 1; restart <= 2; ++restart) {
+            f.window->close();  // writes the sweep section and the separator
+            f.window.reset();
+            AppClosing::set(false);
+            f.settings = std::make_unique<SettingsStore>(f.iniPath());
+            f.window = std::make_unique<MainWindow>(f.settings.get());
+            everyNumberKept(f);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        f.window->close();
+        QFile ini(f.iniPath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray after = ini.readAll();
+        QVERIFY2(!after.contains(','), after.constData());
+        QVERIFY(after.contains("PreSysDecimal=.\n"));
+    }
+
+    void everyNumericInputOfTheWindowIsBounded()
+    {
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.startWindow();
+        const QList<QDoubleSpinBox*> inputs = f.window->findChildren<QDoubleSpinBox*>();
+        QVERIFY(!inputs.isEmpty());
+        for (QDoubleSpinBox* input : inputs)
+            QVERIFY2(qobject_cast<BoundedSpinBox*>(input), qPrintable(input->objectName()));
     }
 
     void snapshotThatIsNotASettingsFileIsRefused()
