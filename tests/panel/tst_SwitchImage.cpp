@@ -6,6 +6,7 @@
 #include "Translations.h"
 
 #include <QImage>
+#include <algorithm>
 #include <QLabel>
 #include <QTest>
 
@@ -118,8 +119,6 @@ void SwitchImageTest::litLampSitsBesideTheCaptionOfTheState()
                                 .arg(light.centreY)
                                 .arg(shown.top())
                                 .arg(shown.bottom())));
-    if (!qEnvironmentVariableIsEmpty("VOLTDECK_SHOTS"))
-        window.grab().save(qEnvironmentVariable("VOLTDECK_SHOTS") + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
 }
 
 QTEST_MAIN(SwitchImageTest)
