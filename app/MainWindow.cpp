@@ -20,7 +20,8 @@
 #include "SetPointControls.h"
 #include "SettingsStore.h"
 #include "StatusBar.h"
-#include "SweepInputsPanel.h"
+#include "VoltageSweep.h"
+#include "VoltageSweepPanel.h"
 #include "SwitchControls.h"
 #include "SysConfigDialog.h"
 #include "TitleButton.h"
@@ -103,7 +104,9 @@ void MainWindow::setupUi()
     m_setPoints->attachKeypad(m_keypad);
     m_switches = new SwitchControls(this, m_engine, m_commands, m_poller, m_instrument);
     m_hotKeys = new HotKeyPanel(*m_settings, *m_setPoints, *m_engine, *m_poller, *m_commands, *m_instrument, this);
-    m_sweep = new SweepInputsPanel(this);
+    m_sweep = new VoltageSweepPanel(this);
+    m_voltageSweep = new VoltageSweep(m_engine, m_poller, m_instrument, m_setPoints, this);
+    m_sweep->setSweep(m_voltageSweep);
 
     // Pages of the list-program and auto-test editors; their contents are
     // separate components placed inside these panels.
@@ -178,6 +181,14 @@ void MainWindow::connectSignals()
     connect(m_instrument, &InstrumentState::measured, this, &MainWindow::onMeasured);
 
     connect(m_livePlot, &LivePlot::displayPlotRequested, this, &MainWindow::showPlotWindow);
+
+    connect(m_voltageSweep, &VoltageSweep::started, this,
+            [this] { LockFormControls(this, LockReason::VoltageSweep, true); });
+    connect(m_voltageSweep, &VoltageSweep::stopped, this, [this](VoltageSweep::StopReason reason) {
+        LockFormControls(this, LockReason::VoltageSweep, false);
+        if (reason == VoltageSweep::StopReason::LinkLost)
+            showSequenceStoppedNotice([] { return tr("Sweep stopped: the link to the instrument was lost"); });
+    });
 }
 
 void MainWindow::FormCreate()
@@ -298,6 +309,13 @@ void MainWindow::onMeasured(int channel, double value)
 {
     m_readouts->showMeasured(channel, value);
     m_readings->append(channel, m_plotClock.nsecsElapsed() / 1e9, value);
+}
+
+void MainWindow::showSequenceStoppedNotice(std::function<QString()> text)
+{
+    // After the state change that stopped the sequence has cleared the older notice.
+    QMetaObject::invokeMethod(
+        this, [this, text = std::move(text)] { m_statusBar->showNotice(text, true); }, Qt::QueuedConnection);
 }
 
 void MainWindow::showPlotWindow()

@@ -2,6 +2,8 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 
 namespace vd {
@@ -26,7 +28,8 @@ class Readouts;
 class SetPointControls;
 class SettingsStore;
 class StatusBar;
-class SweepInputsPanel;
+class VoltageSweepPanel;
+class VoltageSweep;
 class SwitchControls;
 struct SystemParaStru;
 
@@ -54,6 +57,7 @@ public:
     LanguageController* language() const { return m_language; }
     SetPointControls* setPoints() const { return m_setPoints; }
     PlotWindow* plotWindow() const { return m_plotWindow; }
+    VoltageSweep* voltageSweep() const { return m_voltageSweep; }
     ProportionalLayout* proportionalLayout() const { return m_layout; }
 
     void ChangeLanguage(quint8 language);
@@ -84,6 +88,7 @@ private:
     bool writeEditorState();
     void retranslate();
     void showPlotWindow();
+    void showSequenceStoppedNotice(std::function<QString()> text);
     void onCvMaxReceived(double value);
     void onCcMaxReceived(double value);
     void onMeasured(int channel, double value);
@@ -118,7 +123,8 @@ private:
     SwitchControls* m_switches = nullptr;
     KeypadPanel* m_keypad = nullptr;
     HotKeyPanel* m_hotKeys = nullptr;
-    SweepInputsPanel* m_sweep = nullptr;
+    VoltageSweepPanel* m_sweep = nullptr;
+    VoltageSweep* m_voltageSweep = nullptr;
     bool m_closeHandled = false;
 };
 

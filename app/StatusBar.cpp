@@ -57,14 +57,22 @@ void StatusBar::setSystemNormal(bool normal)
 
 void StatusBar::showCommandRefused()
 {
-    m_noticeShown = true;
-    m_notice->setText(tr("Not connected"));
-    m_noticeTimer.start();
+    showNotice([] { return tr("Not connected"); });
+}
+
+void StatusBar::showNotice(std::function<QString()> text, bool sticky)
+{
+    m_noticeText = std::move(text);
+    m_notice->setText(m_noticeText());
+    if (sticky)
+        m_noticeTimer.stop();
+    else
+        m_noticeTimer.start();
 }
 
 void StatusBar::clearNotice()
 {
-    m_noticeShown = false;
+    m_noticeText = nullptr;
     m_noticeTimer.stop();
     m_notice->clear();
 }
@@ -80,8 +88,8 @@ void StatusBar::retranslate()
 {
     SetStatusBarModel(m_identified);
     SetStatusBarComm(m_linkOk);
-    if (m_noticeShown)
-        m_notice->setText(tr("Not connected"));
+    if (m_noticeText)
+        m_notice->setText(m_noticeText());
     if (m_systemNormal)
         m_system->setText(tr("Working Normally"));
     if (!m_folderPath.isEmpty())

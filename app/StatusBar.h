@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 class QLabel;
 class QWidget;
 
@@ -31,6 +33,9 @@ public:
     void setConnectionState(vd::ConnectionState state);
     void setSystemNormal(bool normal);     // "Working Normally" or empty
     void showCommandRefused();             // a command was refused: the instrument is not connected
+    // A notice beside the link field until the connection state changes (and, unless it is
+    // sticky, for NoticeDuration at most); `text` is asked again on a language change.
+    void showNotice(std::function<QString()> text, bool sticky = false);
     void setSettingsFolderNote(const QString& folder);  // shown only when settings live elsewhere
     void retranslate();
 
@@ -46,7 +51,7 @@ private:
     bool m_identified = false;
     bool m_linkOk = false;
     bool m_systemNormal = false;
-    bool m_noticeShown = false;
+    std::function<QString()> m_noticeText;
     QString m_folderPath;
 };
 

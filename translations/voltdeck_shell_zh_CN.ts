@@ -81,28 +81,9 @@
         <source>The help file %1 could not be opened.</source>
         <translation>无法打开帮助文件 %1。</translation>
     </message>
-</context>
-<context>
-    <name>vd::SweepInputsPanel</name>
     <message>
-        <source>Voltage Sweep</source>
-        <translation>电压扫描</translation>
-    </message>
-    <message>
-        <source>Begin Value</source>
-        <translation>开始值</translation>
-    </message>
-    <message>
-        <source>End Value</source>
-        <translation>停止值</translation>
-    </message>
-    <message>
-        <source>Step Value</source>
-        <translation>电压步进</translation>
-    </message>
-    <message>
-        <source>Delay</source>
-        <translation>延时</translation>
+        <source>Sweep stopped: the link to the instrument was lost</source>
+        <translation>电压扫描已停止：与仪器的连接已断开</translation>
     </message>
 </context>
 <context>

@@ -4,7 +4,7 @@
 #include "DecimalSeparators.h"
 #include "HotKeyDialog.h"
 #include "SettingsStore.h"
-#include "SweepInputsPanel.h"
+#include "VoltageSweepPanel.h"
 #include "SysConfigDialog.h"
 
 #include <QApplication>
@@ -94,7 +94,7 @@ void TestBoundedInputs::typedValueIsClampedOnCommit()
     store.system().ModelCurrentLimit = 5;
     std::unique_ptr<QWidget> window;
     if (host == QLatin1String("sweep")) {
-        auto* sweep = new SweepInputsPanel;
+        auto* sweep = new VoltageSweepPanel;
         sweep->setVoltageBound(store.system().CV_MAX);
         sweep->resize(300, 200);
         window.reset(sweep);
