@@ -61,7 +61,10 @@ VoltageSweepPanel::VoltageSweepPanel(QWidget* parent)
     // again at every step) but cannot be reached while the overlay is up.
     m_running = new QWidget(this);
     m_running->setObjectName(QStringLiteral("PanelVoltageSweeping"));
-    m_running->setAutoFillBackground(true);
+    m_running->setAttribute(Qt::WA_StyledBackground, true);
+    m_running->setStyleSheet(QStringLiteral(
+        "#PanelVoltageSweeping { background: #1b2733; border: 1px solid #3d5266; border-radius: 3px; }"
+        "#PanelVoltageSweeping QLabel { color: #dfe8f0; }"));
     m_stepCountCaption = namedLabel(m_running, "bsLabelVoltageSweepStepCount");
     m_stepCountValue = namedLabel(m_running, "bsLabelVoltageSweepStepCountValue");
     m_stepNowCaption = namedLabel(m_running, "bsLabelVoltageSweepStepNow");
