@@ -151,6 +151,10 @@ void LinkEngine::setConnectionState(ConnectionState state)
     if (state == m_connectionState)
         return;
     m_connectionState = state;
+    if (state == ConnectionState::Connected) {
+        m_unansweredQueries = 0;
+        m_sinceLastAnswer.start();
+    }
     if (state == ConnectionState::Closed || state == ConnectionState::Opening
         || state == ConnectionState::Recovering)
         setLinkOk(false);
@@ -314,6 +318,8 @@ void LinkEngine::handleLine(const QByteArray& line, bool contentUsable)
             m_timerCommState.stop();
         m_pendingReplyKind = 0;
     }
+    if (kind != 0)
+        noteAnswer(answered);
     if (answered)
         setLinkOk(true);
     emit lineReceived(line);
@@ -360,6 +366,23 @@ void LinkEngine::TimerCommTimeOutTimer()
     setLeds(false, false);
     // The answer may still be on its way: it must not be taken for the next query's.
     startResync();
+    noteAnswer(false);
+}
+
+void LinkEngine::noteAnswer(bool answered)
+{
+    if (answered || !m_sinceLastAnswer.isValid()) {
+        m_unansweredQueries = 0;
+        m_sinceLastAnswer.start();
+        return;
+    }
+    ++m_unansweredQueries;
+    if (m_connectionState == ConnectionState::Connected && m_unansweredQueries >= ContactLostQueries
+        && m_sinceLastAnswer.elapsed() >= ContactLostAfter) {
+        m_unansweredQueries = 0;
+        m_sinceLastAnswer.start();
+        emit contactLost();
+    }
 }
 
 void LinkEngine::TimerCommStateTimer()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -44,6 +45,10 @@ public:
     static constexpr int TxRxInterval = 150;       // TimerTXRX
     static constexpr int MaxLineLength = 4096;     // bytes, line feed included
     static constexpr int ResyncQuietGuard = ReplyTimeout;  // silence that proves nothing is late
+    // A connected instrument that has answered none of this many queries over this long has
+    // gone (switched off, cable out): the link stops claiming a connection.
+    static constexpr int ContactLostQueries = 3;
+    static constexpr int ContactLostAfter = 3000;
     static constexpr quint8 NoReplyExpected = 255;
 
     using ReplyHandler = std::function<ReplyOutcome(quint8 kind, const QByteArray& line)>;
@@ -103,6 +108,8 @@ signals:
     void lineReceived(const QByteArray& line);
     // Input thrown away while resynchronising after a time-out.
     void lateInputDiscarded(const QByteArray& bytes);
+    // Connected, but the instrument has stopped answering (see ContactLostQueries).
+    void contactLost();
 
 private:
     void onReadyRead();
@@ -117,6 +124,7 @@ private:
     void TimerCommStateTimer();
     void TimerTXRXTimer();
     void setLeds(bool tx, bool rx);
+    void noteAnswer(bool answered);
     QString openErrorMessage(const QString& name, int baud, OpenFailure* failure) const;
 
     QSerialPort m_port;
@@ -129,6 +137,8 @@ private:
     QSerialPort::Parity m_parity = QSerialPort::NoParity;
     ConnectionState m_connectionState = ConnectionState::Closed;
     quint64 m_querySerial = 0;  // sends that expect a reply
+    int m_unansweredQueries = 0;
+    QElapsedTimer m_sinceLastAnswer;
     int m_txRxCounter = 0;
     quint8 m_pendingReplyKind = 0;
     bool m_replyReceived = false;

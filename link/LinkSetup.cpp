@@ -24,6 +24,7 @@ LinkSetup::LinkSetup(LinkEngine* engine, PowerCommands* commands, InstrumentStat
     m_timerSetCommPara.setInterval(100);
     connect(&m_timerSetCommPara, &QTimer::timeout, this, &LinkSetup::TimerSetCommParaTimer);
     connect(m_engine, &LinkEngine::portLost, this, &LinkSetup::onPortLost);
+    connect(m_engine, &LinkEngine::contactLost, this, &LinkSetup::onContactLost);
 }
 
 void LinkSetup::setConfigProvider(std::function<LinkConfig()> provider)
@@ -59,6 +60,19 @@ void LinkSetup::onPortLost()
     m_failureReported = false;
     if (!m_inSetup)
         retryLater();
+}
+
+void LinkSetup::onContactLost()
+{
+    // The instrument went quiet (switched off, cable out): what it shows now is unknown, so
+    // the panel locks and the set-up runs again, quietly, reading its state when it answers.
+    m_poller->setPollingEnabled(false);
+    m_poller->stop();
+    m_engine->setConnectionState(ConnectionState::Identifying);
+    m_recoveringLostPort = true;
+    m_failureReported = false;
+    if (!m_inSetup)
+        ResetTimer(&m_timerSetCommPara, true, 0);
 }
 
 void LinkSetup::InitCommPara()

@@ -53,6 +53,7 @@ signals:
 private:
     void TimerSetCommParaTimer();
     void onPortLost();
+    void onContactLost();
     void retryLater();
 
     LinkEngine* m_engine;

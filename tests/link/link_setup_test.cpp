@@ -58,6 +58,7 @@ private slots:
     void lostPortRetriesQuietlyUntilBack();
     void portHeldByAnotherProgramIsReportedOnce();
     void connectionStatesInOrder();
+    void instrumentSwitchedOffAndOnIsReadAgain();
 };
 
 void LinkSetupTest::cleanup()
@@ -378,6 +379,36 @@ void LinkSetupTest::connectionStatesInOrder()
     QCOMPARE(states.mid(states.size() - 2), QList<ConnectionState>({ConnectionState::Connected, ConnectionState::Recovering}));
     for (int i = 2; i < states.size() - 2; ++i)
         QCOMPARE(states.at(i), i % 2 == 0 ? ConnectionState::Opening : ConnectionState::Identifying);
+}
+
+void LinkSetupTest::instrumentSwitchedOffAndOnIsReadAgain()
+{
+    // Switched off while connected: the link stops claiming a connection (the gate closes) and
+    // sets up again quietly; switched on with its output turned on at the front panel, the
+    // program reads that state instead of showing the old one.
+    LinkRig rig;
+    QVERIFY(rig.start());
+    SetupEvents events(rig);
+    rig.setup.schedule(100);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 1, 3000);
+    QCOMPARE(events.states, qMakePair(quint8(0), quint8(0)));
+    QSignalSpy lost(&rig.engine, &LinkEngine::contactLost);
+    QElapsedTimer t;
+    t.start();
+    rig.sim.setFault(SimFault::Silent, true);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.engine.connectionState(), ConnectionState::Identifying, 6000);
+    QVERIFY2(t.elapsed() >= LinkEngine::ContactLostAfter, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(lost.count(), 1);
+    QVERIFY(!rig.engine.commandGateOpen());
+    QTest::qWait(1500);
+    QCOMPARE(events.count("openFailed"), 0);
+
+    rig.sim.withInstrument([](SimInstrument& i) { i.handleLine("OUTP 1"); });
+    rig.sim.setFault(SimFault::Silent, false);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 2, 6000);
+    QCOMPARE(rig.engine.connectionState(), ConnectionState::Connected);
+    QCOMPARE(events.states, qMakePair(quint8(1), quint8(0)));
+    QCOMPARE(events.count("openFailed"), 0);
 }
 
 QTEST_GUILESS_MAIN(LinkSetupTest)
