@@ -71,6 +71,24 @@ public:
 
     QList<QByteArray> lines() const { return sim.receivedLineTexts(); }
 
+    // Starts, opens, identifies the instrument and starts polling with empty logs, as a
+    // completed set-up leaves the link (without its other queries).
+    bool startPolling()
+    {
+        if (!start() || !open())
+            return false;
+        commands.SendPowerReadProductInfomation(400);
+        if (state.InstrumentModel.isEmpty())
+            return false;
+        sim.clearLog();
+        written.clear();
+        received.clear();
+        poller.setPollQueryIndex(0);
+        poller.start();
+        poller.setPollingEnabled(true);
+        return true;
+    }
+
     // Program-side record of the traffic: the simulator shares the test's thread, so its
     // receive times carry its own scheduling delays; spacing is judged on these.
     struct Event {

@@ -15,21 +15,6 @@ const QByteArray kDvm("MEAS:DVM?");
 
 // Identifies the instrument (which sets the timing profile) and starts polling as the
 // connection set-up does.
-bool startPolling(LinkRig& rig)
-{
-    if (!rig.start() || !rig.open())
-        return false;
-    rig.commands.SendPowerReadProductInfomation(400);
-    if (rig.state.InstrumentModel.isEmpty())
-        return false;
-    rig.sim.clearLog();
-    rig.written.clear();
-    rig.received.clear();
-    rig.poller.setPollQueryIndex(0);
-    rig.poller.start();
-    rig.poller.setPollingEnabled(true);
-    return true;
-}
 
 } // namespace
 
@@ -69,7 +54,7 @@ void LinkPollerTest::rotationAndPauses()
     QFETCH(int, pauseMs);
     QFETCH(int, tickMs);
     LinkRig rig(QStringLiteral("K3562"), standard);
-    QVERIFY(startPolling(rig));
+    QVERIFY(rig.startPolling());
     QCOMPARE(rig.state.TimingProfile, standard ? 0 : 1);
     QVERIFY(rig.waitForLines(47, 5000));
     rig.poller.stop();
@@ -111,7 +96,7 @@ void LinkPollerTest::focusAfterKnobChange()
     QFETCH(int, focus);
     QFETCH(QList<QByteArray>, next);
     LinkRig rig(QStringLiteral("K3562"), true);
-    QVERIFY(startPolling(rig));
+    QVERIFY(rig.startPolling());
     QVERIFY(rig.waitForLines(7));
     rig.poller.setPollingEnabled(false);
     QVERIFY(rig.waitIdle());
@@ -172,7 +157,7 @@ void LinkPollerTest::oneOutstandingQuery()
 void LinkPollerTest::silentInstrumentResumesWithNextQuery()
 {
     LinkRig rig;
-    QVERIFY(startPolling(rig));
+    QVERIFY(rig.startPolling());
     QVERIFY(rig.waitForLines(3));
     rig.poller.setPollingEnabled(false);
     QVERIFY(rig.waitIdle());
@@ -213,7 +198,7 @@ void LinkPollerTest::lateRepliesNeverChangeQuantity()
     rig.sim.instrument().handleLine("OUTP 1");
     rig.sim.instrument().setLoadOhms(10.0);
     rig.sim.instrument().setDvmInput(3.25, 0.0);
-    QVERIFY(startPolling(rig));
+    QVERIFY(rig.startPolling());
     const double expected[] = {12.0, 1.2, 3.25};
     QList<QString> wrong;
     int readings = 0;
@@ -251,7 +236,7 @@ void LinkPollerTest::sweepReadsOnlyVoltageOnStandardProfile()
     QFETCH(bool, standard);
     LinkRig rig(QStringLiteral("K3521"), standard);
     rig.poller.setSweepRunning(true);
-    QVERIFY(startPolling(rig));
+    QVERIFY(rig.startPolling());
     QVERIFY(rig.waitForLines(6));
     rig.poller.stop();
     const QList<QByteArray> sent = rig.lines().mid(0, 6);
@@ -264,7 +249,7 @@ void LinkPollerTest::sweepReadsOnlyVoltageOnStandardProfile()
 void LinkPollerTest::disabledPollingSendsNothing()
 {
     LinkRig rig;
-    QVERIFY(startPolling(rig));
+    QVERIFY(rig.startPolling());
     rig.poller.setPollingEnabled(false);
     QVERIFY(rig.waitIdle());
     QTest::qWait(20);

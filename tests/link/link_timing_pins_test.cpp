@@ -47,19 +47,6 @@ qint64 median(QList<qint64> samples)
     return samples.isEmpty() ? -1 : samples.at(samples.size() / 2);
 }
 
-bool startPolling(LinkRig& rig)
-{
-    if (!rig.start() || !rig.open())
-        return false;
-    rig.commands.SendPowerReadProductInfomation(400);
-    if (rig.state.InstrumentModel.isEmpty())
-        return false;
-    rig.written.clear();
-    rig.poller.setPollQueryIndex(0);
-    rig.poller.start();
-    rig.poller.setPollingEnabled(true);
-    return true;
-}
 } // namespace
 
 class LinkTimingPinsTest : public QObject
@@ -145,7 +132,7 @@ void LinkTimingPinsTest::pollTickAndPause()
     QFETCH(int, pauseMs);
     LinkRig rig(QStringLiteral("K3562"), standard);
     rig.sim.setFault(SimFault::SplitReplies, false);
-    QVERIFY(startPolling(rig));
+    QVERIFY(rig.startPolling());
     QTRY_VERIFY_WITH_TIMEOUT(rig.written.size() >= 66, 10000);
     rig.poller.stop();
     const QList<qint64> gaps = rig.writtenGapsMs().mid(0, 65);
@@ -171,7 +158,7 @@ void LinkTimingPinsTest::restartDelayAfterKnob()
     QFETCH(bool, standard);
     QFETCH(int, delayMs);
     LinkRig rig(QStringLiteral("K3562"), standard);
-    QVERIFY(startPolling(rig));
+    QVERIFY(rig.startPolling());
     QList<qint64> delays;
     for (int i = 0; i < 4; ++i) {
         QTest::qWait(150);

@@ -44,17 +44,9 @@ private:
 // Starts polling on an identified instrument, as a completed set-up leaves it.
 inline bool connectAndPoll(LinkRig& rig)
 {
-    if (!rig.start() || !rig.open())
-        return false;
-    rig.commands.SendPowerReadProductInfomation(400);
-    if (rig.state.InstrumentModel.isEmpty())
+    if (!rig.startPolling())
         return false;
     rig.engine.setConnectionState(ConnectionState::Connected);
-    rig.poller.setPollQueryIndex(0);
-    rig.poller.start();
-    rig.poller.setPollingEnabled(true);
-    rig.sim.clearLog();
-    rig.written.clear();
     return true;
 }
 

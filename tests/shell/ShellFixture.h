@@ -18,6 +18,16 @@
 
 namespace vd::test {
 
+// A control of the main window itself (not of its dialogs) by objectName.
+template <typename T>
+T* findControl(QWidget* window, const char* name)
+{
+    for (T* c : window->findChildren<T*>(QLatin1String(name)))
+        if (c->window() == window)
+            return c;
+    return nullptr;
+}
+
 struct ShellFixture
 {
     QTemporaryDir dir;

@@ -20,10 +20,7 @@ private:
     template <typename T>
     static T* find(MainWindow* w, const char* name)
     {
-        for (T* c : w->findChildren<T*>(QLatin1String(name)))
-            if (c->window() == w)
-                return c;
-        return nullptr;
+        return findControl<T>(w, name);
     }
     static QString text(MainWindow* w, const char* name)
     {

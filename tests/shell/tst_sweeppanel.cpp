@@ -22,10 +22,7 @@ private:
     template <typename T>
     static T* find(MainWindow* w, const char* name)
     {
-        for (T* c : w->findChildren<T*>(QLatin1String(name)))
-            if (c->window() == w)
-                return c;
-        return nullptr;
+        return findControl<T>(w, name);
     }
     static void setInput(MainWindow* w, const char* name, double value)
     {
