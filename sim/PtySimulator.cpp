@@ -20,7 +20,6 @@ namespace vd {
 
 namespace {
 
-constexpr int kMaxLineBytes = 64 * 1024;          // a line longer than this is cut and handled
 constexpr int kMaxUnwrittenBytes = 1024 * 1024;   // replies nobody reads are dropped past this
 constexpr int kReadRetryMs = 50;
 constexpr int kClientWatchMs = 20;
@@ -38,6 +37,9 @@ PtySimulator::PtySimulator(const QString& model, bool standardProfile, QObject* 
     : QObject(parent), m_instrument(model, standardProfile)
 {
     m_clock.start();
+    m_uart = new SimUart([this] { return nowUsecs(); },
+                         [this](const QByteArray& line, qint64 usecs) { handleReceivedLine(line, usecs); },
+                         [this](const QByteArray& bytes) { writeToTerminal(bytes); }, this);
     m_sendTimer = new QTimer(this);
     m_sendTimer->setSingleShot(true);
     m_sendTimer->setTimerType(Qt::PreciseTimer);
@@ -147,6 +149,8 @@ bool PtySimulator::openPty(QString* error)
         ::cfmakeraw(&tio);
         ::tcsetattr(slave, TCSANOW, &tio);
     }
+    // A program that leaves the line as it finds it (a terminal program) talks at our settings.
+    writeTerminalLine(slave, m_uart->settings());
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     setCloseOnExec(master);
     setCloseOnExec(slave);
@@ -159,7 +163,8 @@ bool PtySimulator::openPty(QString* error)
         m_slave = slave;
         m_devicePath = QString::fromLocal8Bit(name);
     }
-    m_lineBuffer.clear();
+    m_uart->clearAll();
+    m_uart->setTerminal(slave);
 
     m_readNotifier = new QSocketNotifier(master, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PtySimulator::onReadable);
@@ -192,7 +197,8 @@ void PtySimulator::closePty()
         m_clientWatch->stop();
     m_outQueue.clear();
     m_unwritten.clear();
-    m_lineBuffer.clear();
+    m_uart->clearAll();
+    m_uart->setTerminal(-1);
 
     QMutexLocker lock(&m_stateMutex);
     if (m_master >= 0)
@@ -283,6 +289,64 @@ int PtySimulator::replyDelayMs() const
     return m_replyDelayMs.load();
 }
 
+void PtySimulator::setGarbageMode(SimGarbageMode mode)
+{
+    QMutexLocker lock(&m_shaperMutex);
+    m_shaper.setGarbageMode(mode);
+}
+
+SimGarbageMode PtySimulator::garbageMode() const
+{
+    QMutexLocker lock(&m_shaperMutex);
+    return m_shaper.garbageMode();
+}
+
+void PtySimulator::setLineSettings(const SimLineSettings& settings)
+{
+    m_uart->setSettings(settings);
+}
+
+SimLineSettings PtySimulator::lineSettings() const
+{
+    return m_uart->settings();
+}
+
+void PtySimulator::setBaud(int baud)
+{
+    SimLineSettings s = m_uart->settings();
+    s.baud = baud;
+    m_uart->setSettings(s);
+}
+
+void PtySimulator::setParity(SimParity parity)
+{
+    SimLineSettings s = m_uart->settings();
+    s.parity = parity;
+    m_uart->setSettings(s);
+}
+
+SimLineSettings PtySimulator::programLineSettings() const
+{
+    m_uart->refresh();
+    return m_uart->programSettings();
+}
+
+bool PtySimulator::lineMismatched() const
+{
+    m_uart->refresh();
+    return m_uart->mismatched();
+}
+
+void PtySimulator::setPaced(bool paced)
+{
+    m_uart->setPaced(paced);
+}
+
+bool PtySimulator::paced() const
+{
+    return m_uart->paced();
+}
+
 void PtySimulator::hangUp()
 {
     if (!inOwnThread()) {
@@ -326,6 +390,7 @@ void PtySimulator::discardUnreadReplies()
     m_outQueue.clear();
     m_unwritten.clear();
     m_sendTimer->stop();
+    m_uart->clearOutgoing();
     if (m_slave >= 0)
         ::tcflush(m_slave, TCIFLUSH);
 }
@@ -363,26 +428,22 @@ void PtySimulator::withInstrument(const std::function<void(SimInstrument&)>& fn)
     fn(m_instrument);
 }
 
+SimListMemory PtySimulator::listMemory()
+{
+    QMutexLocker lock(&m_instrumentMutex);
+    return m_instrument.listMemory();
+}
+
 void PtySimulator::onReadable()
 {
     char block[4096];
-    const int fd = m_master;
-    QList<QByteArray> lines;
+    QByteArray bytes;
     qint64 usecs = 0;
     for (;;) {
         const ssize_t n = ::read(m_master, block, sizeof block);
         if (n > 0) {
             usecs = nowUsecs();
-            m_lineBuffer.append(block, int(n));
-            int lf;
-            while ((lf = m_lineBuffer.indexOf('\n')) >= 0) {
-                lines.append(m_lineBuffer.left(lf));
-                m_lineBuffer.remove(0, lf + 1);
-            }
-            if (m_lineBuffer.size() > kMaxLineBytes) {
-                lines.append(m_lineBuffer);
-                m_lineBuffer.clear();
-            }
+            bytes.append(block, int(n));
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -395,11 +456,9 @@ void PtySimulator::onReadable()
         m_readRetryTimer->start(kReadRetryMs);
         break;
     }
-    for (const QByteArray& line : lines) {
-        handleReceivedLine(line, usecs);
-        if (m_master != fd) // a handler of lineReceived hung up or restarted
-            return;
-    }
+    // Handed over only after reading: a handler of lineReceived may hang up or restart.
+    if (!bytes.isEmpty())
+        m_uart->receive(bytes, usecs);
 }
 
 void PtySimulator::handleReceivedLine(const QByteArray& line, qint64 usecs)
@@ -463,6 +522,7 @@ bool PtySimulator::clientHasPortOpen() const
 
 void PtySimulator::watchClient()
 {
+    m_uart->refresh();
     const bool open = clientHasPortOpen();
     if (open != m_clientOpen.load()) {
         // Opened or closed since the last look: whatever the terminal still holds was
@@ -472,6 +532,7 @@ void PtySimulator::watchClient()
             m_outQueue.clear();
             m_unwritten.clear();
             m_sendTimer->stop();
+            m_uart->clearOutgoing();
         }
     }
     m_clientOpen.store(open);
@@ -485,7 +546,12 @@ void PtySimulator::writeBytes(const QByteArray& bytes)
     watchClient();
     if (m_clientSeen && !m_clientOpen)
         return; // nobody listens: the bytes are lost on the line
-    if (m_unwritten.size() + bytes.size() > kMaxUnwrittenBytes)
+    m_uart->send(bytes);
+}
+
+void PtySimulator::writeToTerminal(const QByteArray& bytes)
+{
+    if (m_master < 0 || m_unwritten.size() + bytes.size() > kMaxUnwrittenBytes)
         return;
     m_unwritten += bytes;
     flushUnwritten();

@@ -181,6 +181,7 @@ void TestSimInstrument::replyForms()
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, expected);
     SimInstrument sim;
+    sim.setRepartitionMs(0); // answers, not timing
     runLines(sim, setup);
     QCOMPARE(sim.handleLine(line), expected);
 }
@@ -359,6 +360,7 @@ void TestSimInstrument::listMemory()
     QFETCH(int, file);
     QFETCH(int, step);
     SimInstrument sim;
+    sim.setRepartitionMs(0); // storage, not timing
     runLines(sim, lines);
     const SimListMemory::File f = sim.listMemory().file(file);
     QVERIFY(step >= 1 && step <= f.steps.size());
@@ -373,6 +375,7 @@ void TestSimInstrument::listMemory()
 void TestSimInstrument::listPartitionErasesFiles()
 {
     SimInstrument sim;
+    sim.setRepartitionMs(0);
     QCOMPARE(sim.handleLine("LIST:VOLT 1,1.0000;:SYST:ERR?"), QByteArray("-221,\"Settings conflict\"\n"));
     sim.handleLine("LIST:AREA 4");
     QCOMPARE(sim.listMemory().stepsPerFile(), 50);
@@ -392,6 +395,7 @@ void TestSimInstrument::listPartitionErasesFiles()
 void TestSimInstrument::listAreaReplyOverride()
 {
     SimInstrument sim;
+    sim.setRepartitionMs(0);
     sim.setListAreaReply(3);
     QCOMPARE(sim.handleLine("LIST:AREA?"), QByteArray("3\n"));
     sim.handleLine("LIST:AREA 4"); // a real partition ends the odd answer
