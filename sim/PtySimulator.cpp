@@ -149,8 +149,6 @@ bool PtySimulator::openPty(QString* error)
         ::cfmakeraw(&tio);
         ::tcsetattr(slave, TCSANOW, &tio);
     }
-    // A program that leaves the line as it finds it (a terminal program) talks at our settings.
-    writeTerminalLine(slave, m_uart->settings());
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     setCloseOnExec(master);
     setCloseOnExec(slave);
@@ -304,6 +302,15 @@ SimGarbageMode PtySimulator::garbageMode() const
 void PtySimulator::setLineSettings(const SimLineSettings& settings)
 {
     m_uart->setSettings(settings);
+    afterLineSettingsChanged();
+}
+
+// From our own thread the new default is planted at once, so a program opening the port
+// next finds it; from another thread the client watch does it within one look.
+void PtySimulator::afterLineSettingsChanged()
+{
+    if (inOwnThread() && m_master >= 0 && !clientHasPortOpen())
+        m_uart->plantIfChanged();
 }
 
 SimLineSettings PtySimulator::lineSettings() const
@@ -315,14 +322,14 @@ void PtySimulator::setBaud(int baud)
 {
     SimLineSettings s = m_uart->settings();
     s.baud = baud;
-    m_uart->setSettings(s);
+    setLineSettings(s);
 }
 
 void PtySimulator::setParity(SimParity parity)
 {
     SimLineSettings s = m_uart->settings();
     s.parity = parity;
-    m_uart->setSettings(s);
+    setLineSettings(s);
 }
 
 SimLineSettings PtySimulator::programLineSettings() const
@@ -522,8 +529,12 @@ bool PtySimulator::clientHasPortOpen() const
 
 void PtySimulator::watchClient()
 {
-    m_uart->refresh();
     const bool open = clientHasPortOpen();
+    // Our settings are the terminal's default while nobody has the port (a program that
+    // leaves the line alone talks at them); with a program there, they are its own.
+    if (!open)
+        m_uart->plantIfChanged();
+    m_uart->refresh();
     if (open != m_clientOpen.load()) {
         // Opened or closed since the last look: whatever the terminal still holds was
         // meant for the previous opening.

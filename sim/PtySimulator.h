@@ -124,6 +124,7 @@ private:
     void onReadable();
     void handleReceivedLine(const QByteArray& line, qint64 usecs);
     void writeToTerminal(const QByteArray& bytes);
+    void afterLineSettingsChanged();
     void queueReply(const QByteArray& reply, qint64 receivedUsecs);
     void scheduleChunk(qint64 dueUsecs, const QByteArray& bytes);
     void sendDueChunks();

@@ -50,50 +50,68 @@ QString describe(const SimLineSettings& s)
     return QStringLiteral("%1 %2%3%4").arg(s.baud).arg(s.dataBits).arg(QLatin1Char(parity)).arg(1);
 }
 
-bool readTerminalLine(int fd, SimLineSettings* out)
+bool readTerminalLine(int fd, SimTerminalLine* out)
 {
     struct termios2 tio {};
     if (fd < 0 || ::ioctl(fd, TCGETS2, &tio) != 0)
         return false;
-    SimLineSettings s;
-    s.baud = int(tio.c_ospeed);
+    SimTerminalLine seen;
+    seen.baud = int(tio.c_ospeed);
     switch (tio.c_cflag & CSIZE) {
     case CS5:
-        s.dataBits = 5;
+        seen.dataBits = 5;
         break;
     case CS6:
-        s.dataBits = 6;
+        seen.dataBits = 6;
         break;
     case CS7:
-        s.dataBits = 7;
+        seen.dataBits = 7;
         break;
     default:
-        s.dataBits = 8;
+        seen.dataBits = 8;
         break;
     }
-    if (!(tio.c_cflag & PARENB))
-        s.parity = SimParity::None;
-    else if (tio.c_cflag & CMSPAR)
-        s.parity = SimParity::Other;
-    else
-        s.parity = (tio.c_cflag & PARODD) ? SimParity::Odd : SimParity::Even;
-    *out = s;
+    seen.parityEnable = (tio.c_cflag & PARENB) != 0;
+    seen.parityOdd = (tio.c_cflag & PARODD) != 0;
+    seen.markSpace = (tio.c_cflag & CMSPAR) != 0;
+    *out = seen;
     return true;
 }
 
-bool writeTerminalLine(int fd, const SimLineSettings& s)
+bool plantedParityOdd(const SimLineSettings& own)
+{
+    // Opposite to what a program at our own parity sets, so that a program asking for
+    // none (which leaves the flag) is told from one asking for ours.
+    return own.parity == SimParity::Even;
+}
+
+bool plantTerminalLine(int fd, const SimLineSettings& own)
 {
     struct termios2 tio {};
     if (fd < 0 || ::ioctl(fd, TCGETS2, &tio) != 0)
         return false;
     tio.c_cflag &= ~(CBAUD | CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
     tio.c_cflag |= BOTHER | CS8;
-    if (s.parity != SimParity::None)
-        tio.c_cflag |= PARENB;
-    if (s.parity == SimParity::Odd)
+    if (plantedParityOdd(own))
         tio.c_cflag |= PARODD;
-    tio.c_ospeed = tio.c_ispeed = unsigned(s.baud);
+    tio.c_ospeed = tio.c_ispeed = unsigned(own.baud);
     return ::ioctl(fd, TCSETS2, &tio) == 0;
+}
+
+SimLineSettings interpretTerminalLine(const SimTerminalLine& seen, bool plantedOdd)
+{
+    SimLineSettings s;
+    s.baud = seen.baud;
+    s.dataBits = seen.dataBits;
+    if (seen.markSpace)
+        s.parity = SimParity::Other;
+    else if (seen.parityEnable) // a real serial port keeps the bit
+        s.parity = seen.parityOdd ? SimParity::Odd : SimParity::Even;
+    else if (seen.parityOdd == plantedOdd)
+        s.parity = SimParity::None;
+    else
+        s.parity = seen.parityOdd ? SimParity::Odd : SimParity::Even;
+    return s;
 }
 
 } // namespace vd

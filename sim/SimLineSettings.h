@@ -28,10 +28,29 @@ bool simParityFromName(const QString& name, SimParity* parity);
 QString simParityName(SimParity parity);
 QString describe(const SimLineSettings& settings); // "9600 8N1"
 
-// The framing a program applied to its end of the pseudo-terminal (the slave's termios),
-// read without disturbing it. False when fd is not a terminal.
-bool readTerminalLine(int fd, SimLineSettings* out);
-// Puts settings on the terminal, as an adapter's power-on default.
-bool writeTerminalLine(int fd, const SimLineSettings& settings);
+// The raw framing flags of a terminal. On a pseudo-terminal the kernel clears the
+// parity-enable bit and forces 8 data bits whatever the program asks, but keeps the
+// odd-parity flag and the mark/space flag as the program left them.
+struct SimTerminalLine {
+    int baud = 0;
+    int dataBits = 8;
+    bool parityEnable = false;
+    bool parityOdd = false;
+    bool markSpace = false;
+};
+
+bool readTerminalLine(int fd, SimTerminalLine* out); // false when fd is not a terminal
+
+// The instrument's settings as a power-on default for programs that leave the line alone,
+// with the odd-parity flag planted as plantedParityOdd(own): a program that asks for a
+// parity flips it, one that asks for none leaves it.
+bool plantTerminalLine(int fd, const SimLineSettings& own);
+bool plantedParityOdd(const SimLineSettings& own);
+
+// The program's settings from the terminal's flags and the flag planted before it opened.
+// Where the parity-enable bit is lost, an untouched odd flag reads as no parity; so
+// against our own "none", even parity cannot be told from none (odd can); against "odd"
+// or "even" every other choice shows.
+SimLineSettings interpretTerminalLine(const SimTerminalLine& seen, bool plantedOdd);
 
 } // namespace vd

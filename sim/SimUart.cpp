@@ -54,16 +54,34 @@ void SimUart::setGarbleSeed(quint64 seed)
 void SimUart::setTerminal(int fd)
 {
     m_terminal.store(fd);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_planted = SimLineSettings();
+        m_planted.baud = 0; // nothing planted yet
+    }
+    plantIfChanged();
+}
+
+void SimUart::plantIfChanged()
+{
+    const int fd = m_terminal.load();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (fd < 0 || m_planted == m_own || !plantTerminalLine(fd, m_own))
+            return;
+        m_planted = m_own;
+        m_plantedOdd = plantedParityOdd(m_own);
+    }
     refresh();
 }
 
 void SimUart::refresh()
 {
-    SimLineSettings seen;
+    SimTerminalLine seen;
     if (!readTerminalLine(m_terminal.load(), &seen))
         return;
     QMutexLocker lock(&m_mutex);
-    m_program = seen;
+    m_program = interpretTerminalLine(seen, m_plantedOdd);
 }
 
 SimLineSettings SimUart::programSettings() const

@@ -44,8 +44,12 @@ public:
     void setGarbleSeed(quint64 seed);
 
     // The program's side: the terminal's settings as last read (reads happen on every
-    // received block, every reply byte sent, and every refresh()).
+    // received block, every reply byte sent, and every refresh()). setTerminal() puts our
+    // settings on the terminal as its default (plantTerminalLine); plantIfChanged() does so
+    // again after our settings changed, and must only be called while no program has the
+    // port open, since the planted parity flag is what the program's choice is read against.
     void setTerminal(int fd);
+    void plantIfChanged();
     void refresh();
     SimLineSettings programSettings() const;
     bool mismatched() const;
@@ -76,6 +80,8 @@ private:
     mutable QMutex m_mutex; // m_own, m_program, m_garble seeds
     SimLineSettings m_own;
     SimLineSettings m_program;
+    SimLineSettings m_planted; // last put on the terminal; its parity flag reads the program's
+    bool m_plantedOdd = false;
     std::atomic<bool> m_paced{false};
     std::atomic<int> m_terminal{-1};
 
