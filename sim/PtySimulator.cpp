@@ -1,7 +1,7 @@
 #include "PtySimulator.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "SimDeviceLink.h"
+
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QSocketNotifier>
@@ -212,45 +212,17 @@ bool PtySimulator::makeLink(const QString& linkPath)
     const QString target = devicePath();
     if (linkPath.isEmpty() || target.isEmpty())
         return false;
-    if (!pointLink(linkPath, target))
+    if (!SimDeviceLink::point(linkPath, target, this))
         return false;
     QMutexLocker lock(&m_stateMutex);
     m_linkPath = linkPath;
     return true;
 }
 
-// A new link is made beside the old one and renamed over it, so a program opening the
-// path never finds it missing or half made.
-bool PtySimulator::pointLink(const QString& linkPath, const QString& target) const
-{
-    const QByteArray link = QFile::encodeName(linkPath);
-    const QByteArray temp = link + ".tmp" + QByteArray::number(qint64(::getpid()))
-        + QByteArray::number(quintptr(this), 16);
-    ::unlink(temp.constData());
-    if (::symlink(QFile::encodeName(target).constData(), temp.constData()) != 0)
-        return false;
-    if (::rename(temp.constData(), link.constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    return true;
-}
-
 void PtySimulator::removeLinkFile()
 {
-    QString link;
-    QString device;
-    {
-        QMutexLocker lock(&m_stateMutex);
-        link = m_linkPath;
-        device = m_devicePath;
-    }
-    if (link.isEmpty())
-        return;
-    // Only our own link: another simulator may have taken the path over since.
-    const QFileInfo info(link);
-    if (info.isSymLink() && info.symLinkTarget() == device)
-        ::unlink(QFile::encodeName(link).constData());
+    QMutexLocker lock(&m_stateMutex);
+    SimDeviceLink::removeIfPointsAt(m_linkPath, m_devicePath);
 }
 
 void PtySimulator::setFault(SimFault fault, bool on)
@@ -311,6 +283,16 @@ void PtySimulator::afterLineSettingsChanged()
 {
     if (inOwnThread() && m_master >= 0 && !clientHasPortOpen())
         m_uart->plantIfChanged();
+}
+
+void PtySimulator::followProgramLine()
+{
+    m_uart->setFollowProgram();
+}
+
+bool PtySimulator::lineFixed() const
+{
+    return m_uart->fixed();
 }
 
 SimLineSettings PtySimulator::lineSettings() const
@@ -379,7 +361,7 @@ bool PtySimulator::restart(QString* error)
     if (!openPty(error))
         return false;
     const QString link = linkPath();
-    if (!link.isEmpty() && !pointLink(link, devicePath())) {
+    if (!link.isEmpty() && !SimDeviceLink::point(link, devicePath(), this)) {
         if (error)
             *error = QStringLiteral("cannot point %1 at %2").arg(link, devicePath());
         return false;

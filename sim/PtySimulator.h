@@ -67,10 +67,14 @@ public:
     void setGarbageMode(SimGarbageMode mode);
     SimGarbageMode garbageMode() const;
 
-    // The instrument's own line settings (default 9600 baud, no parity). When the program's
-    // settings on the terminal differ, both directions are garbled (see SimUart).
+    // The instrument's own line settings. Once set (psu-sim always sets them, 9600 8N1 by
+    // default), a program at other settings on the terminal gets and sends garbage (see
+    // SimUart). Until then, and after followProgramLine(), the instrument works at whatever
+    // the program applies. setBaud() and setParity() fix the settings too.
     void setLineSettings(const SimLineSettings& settings);
-    SimLineSettings lineSettings() const;
+    void followProgramLine();
+    bool lineFixed() const;
+    SimLineSettings lineSettings() const; // ours (9600 8N1 until set)
     void setBaud(int baud);
     void setParity(SimParity parity);
     // What the program last applied to the terminal, and whether it differs from ours.
@@ -132,7 +136,6 @@ private:
     void flushUnwritten();
     bool clientHasPortOpen() const;
     void watchClient();
-    bool pointLink(const QString& linkPath, const QString& target) const;
     void removeLinkFile();
 
     SimInstrument m_instrument;

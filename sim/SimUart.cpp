@@ -31,6 +31,25 @@ void SimUart::setSettings(const SimLineSettings& settings)
 {
     QMutexLocker lock(&m_mutex);
     m_own = settings;
+    m_fixed = true;
+}
+
+void SimUart::setFollowProgram()
+{
+    QMutexLocker lock(&m_mutex);
+    m_fixed = false;
+}
+
+bool SimUart::fixed() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fixed;
+}
+
+SimLineSettings SimUart::effective() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fixed ? m_own : m_program;
 }
 
 SimLineSettings SimUart::settings() const
@@ -93,7 +112,7 @@ SimLineSettings SimUart::programSettings() const
 bool SimUart::mismatched() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_own != m_program;
+    return m_fixed && m_own != m_program;
 }
 
 void SimUart::receive(const QByteArray& bytes, qint64 nowUsecs)
@@ -103,8 +122,8 @@ void SimUart::receive(const QByteArray& bytes, qint64 nowUsecs)
     SimLineSettings own;
     {
         QMutexLocker lock(&m_mutex);
-        own = m_own;
-        if (m_own != m_program) {
+        own = m_fixed ? m_own : m_program;
+        if (own != m_program) {
             data = m_receiveGarbler.garble(bytes, m_program, m_own);
             m_receiveWasGarbled = true;
         } else if (m_receiveWasGarbled) {
@@ -156,7 +175,7 @@ void SimUart::send(const QByteArray& bytes)
         writeOut(bytes);
         return;
     }
-    m_sendClock.setByteUsecs(settings().byteUsecs());
+    m_sendClock.setByteUsecs(effective().byteUsecs());
     m_sendClock.queue(bytes, m_clock());
     releaseSent();
 }
@@ -178,7 +197,7 @@ void SimUart::writeOut(const QByteArray& bytes)
     QByteArray out = bytes;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_own != m_program)
+        if (m_fixed && m_own != m_program)
             out = m_sendGarbler.garble(bytes, m_own, m_program);
     }
     if (!out.isEmpty())

@@ -37,8 +37,13 @@ public:
 
     SimUart(Clock clock, LineHandler lineHandler, Writer writer, QObject* parent = nullptr);
 
-    void setSettings(const SimLineSettings& settings);
-    SimLineSettings settings() const;
+    // Fixed settings are compared with the program's; unfixed (the default), the port takes
+    // whatever the program uses, so nothing is ever garbled and pacing uses the program's rate.
+    void setSettings(const SimLineSettings& settings); // fixes them
+    void setFollowProgram();
+    bool fixed() const;
+    SimLineSettings settings() const;  // ours as set (9600 8N1 until set)
+    SimLineSettings effective() const; // the ones in force: ours when fixed, else the program's
     void setPaced(bool paced);
     bool paced() const { return m_paced.load(); }
     void setGarbleSeed(quint64 seed);
@@ -79,6 +84,7 @@ private:
 
     mutable QMutex m_mutex; // m_own, m_program, m_garble seeds
     SimLineSettings m_own;
+    bool m_fixed = false;
     SimLineSettings m_program;
     SimLineSettings m_planted; // last put on the terminal; its parity flag reads the program's
     bool m_plantedOdd = false;

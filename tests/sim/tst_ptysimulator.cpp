@@ -441,7 +441,7 @@ void TestPtySimulator::lineSettings_data()
 {
     QTest::addColumn<int>("portBaud");
     QTest::addColumn<int>("portParity"); // QSerialPort::Parity
-    QTest::addColumn<int>("simBaud");
+    QTest::addColumn<int>("simBaud");    // 0: the library's default, following the program
     QTest::addColumn<int>("simParity");  // SimParity
     QTest::addColumn<bool>("understood");
     const int none = int(SimParity::None);
@@ -456,6 +456,8 @@ void TestPtySimulator::lineSettings_data()
     QTest::newRow("program odd, instrument even")
         << 9600 << int(QSerialPort::OddParity) << 9600 << int(SimParity::Even) << false;
     QTest::newRow("both 38400 8E1") << 38400 << int(QSerialPort::EvenParity) << 38400 << int(SimParity::Even) << true;
+    QTest::newRow("library default follows the program")
+        << 19200 << int(QSerialPort::OddParity) << 0 << none << true;
     QTest::newRow("both 4800 8O1") << 4800 << int(QSerialPort::OddParity) << 4800 << int(SimParity::Odd) << true;
 }
 
@@ -469,7 +471,10 @@ void TestPtySimulator::lineSettings()
     QFETCH(int, simParity);
     QFETCH(bool, understood);
     m_port->close();
-    m_sim->setLineSettings(lineAt(simBaud, SimParity(simParity)));
+    QVERIFY(!m_sim->lineFixed());
+    if (simBaud > 0)
+        m_sim->setLineSettings(lineAt(simBaud, SimParity(simParity)));
+    QCOMPARE(m_sim->lineFixed(), simBaud > 0);
     QVERIFY(openPort(*m_port, m_sim->devicePath(), portBaud, QSerialPort::Parity(portParity)));
     QCOMPARE(m_sim->programLineSettings().baud, portBaud);
     QCOMPARE(m_sim->lineMismatched(), !understood);
@@ -493,6 +498,7 @@ void TestPtySimulator::lineSettings()
 
 void TestPtySimulator::replyIntoAChangedLineIsGarbled()
 {
+    m_sim->setBaud(9600);
     m_sim->setReplyDelayMs(150);
     QSignalSpy sent(m_sim, &PtySimulator::bytesSent);
     m_port->write("*IDN?\n");
@@ -513,6 +519,7 @@ void TestPtySimulator::replyIntoAChangedLineIsGarbled()
 
 void TestPtySimulator::programThatFixesItsLineIsUnderstood()
 {
+    m_sim->setBaud(9600);
     QVERIFY(m_port->setBaudRate(38400));
     m_port->write("VOLT 5.0000\nVOLT 6.0000"); // the second line is cut off by the change
     QTest::qWait(50);
@@ -521,6 +528,10 @@ void TestPtySimulator::programThatFixesItsLineIsUnderstood()
     // The partial line full of framing errors is dropped, so the next command is whole.
     QCOMPARE(ask(*m_port, "VOLT 7.0000;:VOLT?").bytes, QByteArray("7.0000\n"));
     QCOMPARE(m_sim->receivedLineTexts(), (QList<QByteArray>{"VOLT 7.0000;:VOLT?"}));
+    // An instrument that follows the program again takes any line.
+    m_sim->followProgramLine();
+    QVERIFY(m_port->setBaudRate(38400));
+    QCOMPARE(ask(*m_port, "VOLT?").bytes, QByteArray("7.0000\n"));
 }
 
 void TestPtySimulator::pacedRepliesTakeTheirLineTime_data()
