@@ -90,8 +90,8 @@ int main(int argc, char** argv)
                                                           "(one bad digit); default bytes."),
                                            QStringLiteral("mode"), QStringLiteral("bytes"));
     const QCommandLineOption repartitionOption(QStringLiteral("repartition-ms"),
-                                               QStringLiteral("Time \"LIST:AREA n\" takes (default 500)."),
-                                               QStringLiteral("ms"), QStringLiteral("500"));
+                                               QStringLiteral("Time \"LIST:AREA n\" takes (default 450)."),
+                                               QStringLiteral("ms"), QStringLiteral("450"));
     parser.addOptions({modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption,
                        commandOption, hangUpOption, baudOption, parityOption, unpacedOption, formOption,
                        garbageOption, repartitionOption});

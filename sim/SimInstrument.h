@@ -79,10 +79,12 @@ public:
     void setNumberForm(SimNumberForm form) { m_numberForm = form; }
     SimNumberForm numberForm() const { return m_numberForm; }
 
-    // List memory. "LIST:AREA n" takes repartitionMs (default 500) to erase and divide the
-    // memory; until then "LIST:AREA?" answers the old partition and other list commands
-    // are refused, as the instrument is busy. The getters see a finished repartition.
-    static constexpr int DefaultRepartitionMs = 500;
+    // List memory. "LIST:AREA n" takes repartitionMs to erase and divide the memory; until
+    // then "LIST:AREA?" answers the old partition and other list commands are refused, as
+    // the instrument is busy. The getters see a finished repartition. The default finishes
+    // within the 500 ms the program waits after sending the command, with room for the
+    // command's own time on the line; 500 or more shows what a slower instrument does.
+    static constexpr int DefaultRepartitionMs = 450;
     void setRepartitionMs(int ms) { m_repartitionMs = qMax(0, ms); }
     int repartitionMs() const { return m_repartitionMs; }
     bool repartitioning() const;

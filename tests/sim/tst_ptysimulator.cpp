@@ -585,10 +585,13 @@ void TestPtySimulator::listDownloadOverTheLine()
 {
     m_sim->setPaced(true);
     QCOMPARE(m_sim->instrument().repartitionMs(), SimInstrument::DefaultRepartitionMs);
+    QElapsedTimer sinceCommand;
+    sinceCommand.start();
     m_port->write("LIST:AREA 4\n");
     QCOMPARE(ask(*m_port, "LIST:AREA?").bytes, QByteArray("0\n")); // still the old partition
     QCOMPARE(ask(*m_port, "LIST:RCL 3;:SYST:ERR?").bytes, QByteArray("-221,\"Settings conflict\"\n"));
-    QTest::qWait(SimInstrument::DefaultRepartitionMs);
+    // The program waits 500 ms after sending the command: by then the partition is done.
+    QTest::qWait(int(qMax<qint64>(0, 500 - sinceCommand.elapsed())));
     QCOMPARE(ask(*m_port, "LIST:AREA?").bytes, QByteArray("4\n"));
 
     struct Row { double volts; double amps; double seconds; };
