@@ -182,6 +182,15 @@ int main(int argc, char** argv)
         });
     }
 
+    // The first thing to check when nothing works: the program's line against ours.
+    QObject::connect(&sim, &PtySimulator::programLineChanged, &app, [&sim](const QString& line, bool mismatched) {
+        if (mismatched)
+            std::fprintf(stderr, "psu-sim: program at %s, instrument at %s: the line is garbled\n", qPrintable(line),
+                         qPrintable(describe(sim.lineSettings())));
+        else
+            std::fprintf(stderr, "psu-sim: program at %s\n", qPrintable(line));
+    });
+
     if (parser.isSet(logOption)) {
         QObject::connect(&sim, &PtySimulator::lineReceived, &app, [](const QByteArray& line, qint64 usecs) {
             std::fprintf(stderr, "[%12.6f] %s\n", double(usecs) / 1e6, printable(line).constData());

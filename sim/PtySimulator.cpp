@@ -40,6 +40,7 @@ PtySimulator::PtySimulator(const QString& model, bool standardProfile, QObject* 
     m_uart = new SimUart([this] { return nowUsecs(); },
                          [this](const QByteArray& line, qint64 usecs) { handleReceivedLine(line, usecs); },
                          [this](const QByteArray& bytes) { writeToTerminal(bytes); }, this);
+    connect(m_uart, &SimUart::programLineChanged, this, &PtySimulator::programLineChanged);
     m_sendTimer = new QTimer(this);
     m_sendTimer->setSingleShot(true);
     m_sendTimer->setTimerType(Qt::PreciseTimer);
@@ -521,7 +522,9 @@ void PtySimulator::watchClient()
         // Opened or closed since the last look: whatever the terminal still holds was
         // meant for the previous opening.
         ::tcflush(m_slave, TCIFLUSH);
-        if (!open) {
+        if (open) {
+            m_uart->announce(); // also a program that keeps the terminal's default
+        } else {
             m_outQueue.clear();
             m_unwritten.clear();
             m_sendTimer->stop();

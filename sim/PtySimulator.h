@@ -114,6 +114,8 @@ signals:
     void bytesSent(const QByteArray& bytes, qint64 usecs); // each block written to the line
     void hungUp();
     void restarted(const QString& devicePath);
+    // A program opened the port, or put other line settings on the terminal (see SimUart).
+    void programLineChanged(const QString& description, bool mismatched);
 
 private:
     struct Chunk {

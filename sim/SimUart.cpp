@@ -100,7 +100,19 @@ void SimUart::refresh()
     if (!readTerminalLine(m_terminal.load(), &seen))
         return;
     QMutexLocker lock(&m_mutex);
-    m_program = interpretTerminalLine(seen, m_plantedOdd);
+    const SimLineSettings program = interpretTerminalLine(seen, m_plantedOdd);
+    if (program == m_program)
+        return;
+    m_program = program;
+    const bool mismatched = m_fixed && m_own != m_program;
+    lock.unlock();
+    emit programLineChanged(describe(program), mismatched);
+}
+
+void SimUart::announce()
+{
+    refresh();
+    emit programLineChanged(describe(programSettings()), mismatched());
 }
 
 SimLineSettings SimUart::programSettings() const

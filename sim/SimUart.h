@@ -56,6 +56,7 @@ public:
     void setTerminal(int fd);
     void plantIfChanged();
     void refresh();
+    void announce(); // emits programLineChanged with the settings as they stand
     SimLineSettings programSettings() const;
     bool mismatched() const;
 
@@ -67,6 +68,11 @@ public:
 
     void clearOutgoing();  // bytes not yet sent are lost
     void clearAll();       // and the partial line and lines still arriving
+
+signals:
+    // The program applied other settings to the terminal ("19200 8N1"), or announce() was
+    // called; mismatched when they differ from our fixed ones.
+    void programLineChanged(const QString& description, bool mismatched);
 
 private:
     struct Arriving {

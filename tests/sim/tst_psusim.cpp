@@ -227,10 +227,13 @@ void TestPsuSim::lineOptions()
     port.setParity(QSerialPort::Parity(portParity));
     QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
     const QByteArray reply = ask(port, "OUTP 1;:OUTP?", 400);
-    if (understood)
+    if (understood) {
         QCOMPARE(reply, QByteArray("1\n"));
-    else
+    } else {
         QVERIFY2(!reply.contains('\n'), reply.toHex().constData());
+        QByteArray errorOutput;
+        QTRY_VERIFY((errorOutput += sim.readAllStandardError()).contains("the line is garbled"));
+    }
     port.close();
     sim.terminate();
     QVERIFY(sim.waitForFinished(3000));

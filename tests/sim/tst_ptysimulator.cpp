@@ -475,12 +475,16 @@ void TestPtySimulator::lineSettings()
     if (simBaud > 0)
         m_sim->setLineSettings(lineAt(simBaud, SimParity(simParity)));
     QCOMPARE(m_sim->lineFixed(), simBaud > 0);
+    QSignalSpy lineChanged(m_sim, &PtySimulator::programLineChanged);
     QVERIFY(openPort(*m_port, m_sim->devicePath(), portBaud, QSerialPort::Parity(portParity)));
     QCOMPARE(m_sim->programLineSettings().baud, portBaud);
     QCOMPARE(m_sim->lineMismatched(), !understood);
 
     m_port->write("OUTP 1\n");
     const Reception r = ask(*m_port, "*IDN?", 400);
+    // Told when the program opens the port and whenever it changes the line.
+    QVERIFY(!lineChanged.isEmpty());
+    QCOMPARE(lineChanged.last().at(1).toBool(), !understood);
     if (understood) {
         QCOMPARE(r.bytes, QByteArray("KORVEL,K3562,000001,V1.20\n"));
         QCOMPARE(m_sim->receivedLineTexts(), (QList<QByteArray>{"OUTP 1", "*IDN?"}));
