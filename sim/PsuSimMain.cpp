@@ -51,8 +51,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Simulated programmable DC power supply on a pseudo-terminal.\n"
-        "Commands on standard input: fault <name|all> <on|off>, delay <ms>, load <ohms>,\n"
-        "dvm <volts>, area <n>, idn [text], hangup, restart."));
+        "Commands on standard input: fault <name|all> <on|off>, garbage <bytes|digit>,\n"
+        "number-form <form>, baud <n>, parity <none|odd|even>, paced <on|off>, delay <ms>,\n"
+        "load <ohms>, dvm <volts>, area <n>, repartition <ms>, idn [text], hangup, restart."));
     parser.addHelpOption();
     const QCommandLineOption modelOption(QStringLiteral("model"), QStringLiteral("Model to play (default K3562)."),
                                          QStringLiteral("model"), QStringLiteral("K3562"));
@@ -75,8 +76,25 @@ int main(int argc, char** argv)
                                           QStringLiteral("Hang up (the port disappears) this many milliseconds after start; "
                                                          "\"restart\" on standard input brings it back."),
                                           QStringLiteral("ms"));
+    const QCommandLineOption baudOption(QStringLiteral("baud"), QStringLiteral("Own baud rate (default 9600)."),
+                                        QStringLiteral("n"), QStringLiteral("9600"));
+    const QCommandLineOption parityOption(QStringLiteral("parity"), QStringLiteral("Own parity: none, odd, even (default none)."),
+                                          QStringLiteral("parity"), QStringLiteral("none"));
+    const QCommandLineOption unpacedOption(QStringLiteral("unpaced"),
+                                           QStringLiteral("Pass bytes at once instead of at the line rate."));
+    const QCommandLineOption formOption(QStringLiteral("number-form"),
+                                        QStringLiteral("Number answers: plain, sign, exponent, unit, current5 (default plain)."),
+                                        QStringLiteral("form"), QStringLiteral("plain"));
+    const QCommandLineOption garbageOption(QStringLiteral("garbage-mode"),
+                                           QStringLiteral("What the garbage fault does: bytes (random bytes) or digit "
+                                                          "(one bad digit); default bytes."),
+                                           QStringLiteral("mode"), QStringLiteral("bytes"));
+    const QCommandLineOption repartitionOption(QStringLiteral("repartition-ms"),
+                                               QStringLiteral("Time \"LIST:AREA n\" takes (default 450)."),
+                                               QStringLiteral("ms"), QStringLiteral("450"));
     parser.addOptions({modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption,
-                       commandOption, hangUpOption});
+                       commandOption, hangUpOption, baudOption, parityOption, unpacedOption, formOption,
+                       garbageOption, repartitionOption});
     parser.process(app);
 
     PtySimulator sim(parser.value(modelOption), parser.isSet(standardOption));
@@ -111,6 +129,38 @@ int main(int argc, char** argv)
         return 2;
     }
     sim.instrument().setLoadOhms(load);
+
+    const int baud = parser.value(baudOption).toInt(&ok);
+    if (!ok || baud < 50 || baud > 4000000) {
+        std::fprintf(stderr, "psu-sim: bad --baud '%s'\n", qPrintable(parser.value(baudOption)));
+        return 2;
+    }
+    SimLineSettings line;
+    line.baud = baud;
+    if (!simParityFromName(parser.value(parityOption), &line.parity)) {
+        std::fprintf(stderr, "psu-sim: bad --parity '%s'\n", qPrintable(parser.value(parityOption)));
+        return 2;
+    }
+    sim.setLineSettings(line);
+    sim.setPaced(!parser.isSet(unpacedOption));
+    SimNumberForm form;
+    if (!simNumberFormFromName(parser.value(formOption), &form)) {
+        std::fprintf(stderr, "psu-sim: bad --number-form '%s'\n", qPrintable(parser.value(formOption)));
+        return 2;
+    }
+    sim.instrument().setNumberForm(form);
+    SimGarbageMode garbageMode;
+    if (!simGarbageModeFromName(parser.value(garbageOption), &garbageMode)) {
+        std::fprintf(stderr, "psu-sim: bad --garbage-mode '%s'\n", qPrintable(parser.value(garbageOption)));
+        return 2;
+    }
+    sim.setGarbageMode(garbageMode);
+    const int repartitionMs = parser.value(repartitionOption).toInt(&ok);
+    if (!ok || repartitionMs < 0) {
+        std::fprintf(stderr, "psu-sim: bad --repartition-ms '%s'\n", qPrintable(parser.value(repartitionOption)));
+        return 2;
+    }
+    sim.instrument().setRepartitionMs(repartitionMs);
     for (const QString& line : parser.values(commandOption))
         sim.instrument().handleLine(line.toUtf8());
 
@@ -131,6 +181,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "psu-sim: hung up\n");
         });
     }
+
+    // The first thing to check when nothing works: the program's line against ours.
+    QObject::connect(&sim, &PtySimulator::programLineChanged, &app, [&sim](const QString& line, bool mismatched) {
+        if (mismatched)
+            std::fprintf(stderr, "psu-sim: program at %s, instrument at %s: the line is garbled\n", qPrintable(line),
+                         qPrintable(describe(sim.lineSettings())));
+        else
+            std::fprintf(stderr, "psu-sim: program at %s\n", qPrintable(line));
+    });
 
     if (parser.isSet(logOption)) {
         QObject::connect(&sim, &PtySimulator::lineReceived, &app, [](const QByteArray& line, qint64 usecs) {

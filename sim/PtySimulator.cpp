@@ -1,7 +1,7 @@
 #include "PtySimulator.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "SimDeviceLink.h"
+
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QSocketNotifier>
@@ -20,7 +20,6 @@ namespace vd {
 
 namespace {
 
-constexpr int kMaxLineBytes = 64 * 1024;          // a line longer than this is cut and handled
 constexpr int kMaxUnwrittenBytes = 1024 * 1024;   // replies nobody reads are dropped past this
 constexpr int kReadRetryMs = 50;
 constexpr int kClientWatchMs = 20;
@@ -38,6 +37,10 @@ PtySimulator::PtySimulator(const QString& model, bool standardProfile, QObject* 
     : QObject(parent), m_instrument(model, standardProfile)
 {
     m_clock.start();
+    m_uart = new SimUart([this] { return nowUsecs(); },
+                         [this](const QByteArray& line, qint64 usecs) { handleReceivedLine(line, usecs); },
+                         [this](const QByteArray& bytes) { writeToTerminal(bytes); }, this);
+    connect(m_uart, &SimUart::programLineChanged, this, &PtySimulator::programLineChanged);
     m_sendTimer = new QTimer(this);
     m_sendTimer->setSingleShot(true);
     m_sendTimer->setTimerType(Qt::PreciseTimer);
@@ -159,7 +162,8 @@ bool PtySimulator::openPty(QString* error)
         m_slave = slave;
         m_devicePath = QString::fromLocal8Bit(name);
     }
-    m_lineBuffer.clear();
+    m_uart->clearAll();
+    m_uart->setTerminal(slave);
 
     m_readNotifier = new QSocketNotifier(master, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PtySimulator::onReadable);
@@ -192,7 +196,8 @@ void PtySimulator::closePty()
         m_clientWatch->stop();
     m_outQueue.clear();
     m_unwritten.clear();
-    m_lineBuffer.clear();
+    m_uart->clearAll();
+    m_uart->setTerminal(-1);
 
     QMutexLocker lock(&m_stateMutex);
     if (m_master >= 0)
@@ -208,45 +213,17 @@ bool PtySimulator::makeLink(const QString& linkPath)
     const QString target = devicePath();
     if (linkPath.isEmpty() || target.isEmpty())
         return false;
-    if (!pointLink(linkPath, target))
+    if (!SimDeviceLink::point(linkPath, target, this))
         return false;
     QMutexLocker lock(&m_stateMutex);
     m_linkPath = linkPath;
     return true;
 }
 
-// A new link is made beside the old one and renamed over it, so a program opening the
-// path never finds it missing or half made.
-bool PtySimulator::pointLink(const QString& linkPath, const QString& target) const
-{
-    const QByteArray link = QFile::encodeName(linkPath);
-    const QByteArray temp = link + ".tmp" + QByteArray::number(qint64(::getpid()))
-        + QByteArray::number(quintptr(this), 16);
-    ::unlink(temp.constData());
-    if (::symlink(QFile::encodeName(target).constData(), temp.constData()) != 0)
-        return false;
-    if (::rename(temp.constData(), link.constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    return true;
-}
-
 void PtySimulator::removeLinkFile()
 {
-    QString link;
-    QString device;
-    {
-        QMutexLocker lock(&m_stateMutex);
-        link = m_linkPath;
-        device = m_devicePath;
-    }
-    if (link.isEmpty())
-        return;
-    // Only our own link: another simulator may have taken the path over since.
-    const QFileInfo info(link);
-    if (info.isSymLink() && info.symLinkTarget() == device)
-        ::unlink(QFile::encodeName(link).constData());
+    QMutexLocker lock(&m_stateMutex);
+    SimDeviceLink::removeIfPointsAt(m_linkPath, m_devicePath);
 }
 
 void PtySimulator::setFault(SimFault fault, bool on)
@@ -283,6 +260,83 @@ int PtySimulator::replyDelayMs() const
     return m_replyDelayMs.load();
 }
 
+void PtySimulator::setGarbageMode(SimGarbageMode mode)
+{
+    QMutexLocker lock(&m_shaperMutex);
+    m_shaper.setGarbageMode(mode);
+}
+
+SimGarbageMode PtySimulator::garbageMode() const
+{
+    QMutexLocker lock(&m_shaperMutex);
+    return m_shaper.garbageMode();
+}
+
+void PtySimulator::setLineSettings(const SimLineSettings& settings)
+{
+    m_uart->setSettings(settings);
+    afterLineSettingsChanged();
+}
+
+// From our own thread the new default is planted at once, so a program opening the port
+// next finds it; from another thread the client watch does it within one look.
+void PtySimulator::afterLineSettingsChanged()
+{
+    if (inOwnThread() && m_master >= 0 && !clientHasPortOpen())
+        m_uart->plantIfChanged();
+}
+
+void PtySimulator::followProgramLine()
+{
+    m_uart->setFollowProgram();
+}
+
+bool PtySimulator::lineFixed() const
+{
+    return m_uart->fixed();
+}
+
+SimLineSettings PtySimulator::lineSettings() const
+{
+    return m_uart->settings();
+}
+
+void PtySimulator::setBaud(int baud)
+{
+    SimLineSettings s = m_uart->settings();
+    s.baud = baud;
+    setLineSettings(s);
+}
+
+void PtySimulator::setParity(SimParity parity)
+{
+    SimLineSettings s = m_uart->settings();
+    s.parity = parity;
+    setLineSettings(s);
+}
+
+SimLineSettings PtySimulator::programLineSettings() const
+{
+    m_uart->refresh();
+    return m_uart->programSettings();
+}
+
+bool PtySimulator::lineMismatched() const
+{
+    m_uart->refresh();
+    return m_uart->mismatched();
+}
+
+void PtySimulator::setPaced(bool paced)
+{
+    m_uart->setPaced(paced);
+}
+
+bool PtySimulator::paced() const
+{
+    return m_uart->paced();
+}
+
 void PtySimulator::hangUp()
 {
     if (!inOwnThread()) {
@@ -308,7 +362,7 @@ bool PtySimulator::restart(QString* error)
     if (!openPty(error))
         return false;
     const QString link = linkPath();
-    if (!link.isEmpty() && !pointLink(link, devicePath())) {
+    if (!link.isEmpty() && !SimDeviceLink::point(link, devicePath(), this)) {
         if (error)
             *error = QStringLiteral("cannot point %1 at %2").arg(link, devicePath());
         return false;
@@ -326,6 +380,7 @@ void PtySimulator::discardUnreadReplies()
     m_outQueue.clear();
     m_unwritten.clear();
     m_sendTimer->stop();
+    m_uart->clearOutgoing();
     if (m_slave >= 0)
         ::tcflush(m_slave, TCIFLUSH);
 }
@@ -363,26 +418,22 @@ void PtySimulator::withInstrument(const std::function<void(SimInstrument&)>& fn)
     fn(m_instrument);
 }
 
+SimListMemory PtySimulator::listMemory()
+{
+    QMutexLocker lock(&m_instrumentMutex);
+    return m_instrument.listMemory();
+}
+
 void PtySimulator::onReadable()
 {
     char block[4096];
-    const int fd = m_master;
-    QList<QByteArray> lines;
+    QByteArray bytes;
     qint64 usecs = 0;
     for (;;) {
         const ssize_t n = ::read(m_master, block, sizeof block);
         if (n > 0) {
             usecs = nowUsecs();
-            m_lineBuffer.append(block, int(n));
-            int lf;
-            while ((lf = m_lineBuffer.indexOf('\n')) >= 0) {
-                lines.append(m_lineBuffer.left(lf));
-                m_lineBuffer.remove(0, lf + 1);
-            }
-            if (m_lineBuffer.size() > kMaxLineBytes) {
-                lines.append(m_lineBuffer);
-                m_lineBuffer.clear();
-            }
+            bytes.append(block, int(n));
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -395,11 +446,9 @@ void PtySimulator::onReadable()
         m_readRetryTimer->start(kReadRetryMs);
         break;
     }
-    for (const QByteArray& line : lines) {
-        handleReceivedLine(line, usecs);
-        if (m_master != fd) // a handler of lineReceived hung up or restarted
-            return;
-    }
+    // Handed over only after reading: a handler of lineReceived may hang up or restart.
+    if (!bytes.isEmpty())
+        m_uart->receive(bytes, usecs);
 }
 
 void PtySimulator::handleReceivedLine(const QByteArray& line, qint64 usecs)
@@ -464,14 +513,22 @@ bool PtySimulator::clientHasPortOpen() const
 void PtySimulator::watchClient()
 {
     const bool open = clientHasPortOpen();
+    // Our settings are the terminal's default while nobody has the port (a program that
+    // leaves the line alone talks at them); with a program there, they are its own.
+    if (!open)
+        m_uart->plantIfChanged();
+    m_uart->refresh();
     if (open != m_clientOpen.load()) {
         // Opened or closed since the last look: whatever the terminal still holds was
         // meant for the previous opening.
         ::tcflush(m_slave, TCIFLUSH);
-        if (!open) {
+        if (open) {
+            m_uart->announce(); // also a program that keeps the terminal's default
+        } else {
             m_outQueue.clear();
             m_unwritten.clear();
             m_sendTimer->stop();
+            m_uart->clearOutgoing();
         }
     }
     m_clientOpen.store(open);
@@ -485,7 +542,12 @@ void PtySimulator::writeBytes(const QByteArray& bytes)
     watchClient();
     if (m_clientSeen && !m_clientOpen)
         return; // nobody listens: the bytes are lost on the line
-    if (m_unwritten.size() + bytes.size() > kMaxUnwrittenBytes)
+    m_uart->send(bytes);
+}
+
+void PtySimulator::writeToTerminal(const QByteArray& bytes)
+{
+    if (m_master < 0 || m_unwritten.size() + bytes.size() > kMaxUnwrittenBytes)
         return;
     m_unwritten += bytes;
     flushUnwritten();

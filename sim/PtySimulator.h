@@ -3,6 +3,7 @@
 #include "SimFault.h"
 #include "SimInstrument.h"
 #include "SimReplyShaper.h"
+#include "SimUart.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -25,8 +26,8 @@ namespace vd {
 // Threads: the object works in the thread it lives in. It may be moved to a QThread before
 // start(); start(), stop(), hangUp(), restart() and discardUnreadReplies() called from
 // another thread are carried out in the object's thread (blocking until done), so that
-// thread must be running its event loop. The fault switches, the reply delay, the log and
-// withInstrument() are safe from any thread; instrument() is for the object's own thread
+// thread must be running its event loop. The fault switches, the reply delay, the line
+// settings, pacing, the log, listMemory() and withInstrument() are safe from any thread; instrument() is for the object's own thread
 // (or before start()). Delete the object in its thread, or after that thread has finished.
 //
 // Like a real adapter, replies to a closed port are lost: a client that opens the port in
@@ -63,6 +64,26 @@ public:
     void setFaultSeed(quint64 seed);
     void setReplyDelayMs(int ms); // added to every reply (SlowReplies adds its own delay)
     int replyDelayMs() const;
+    void setGarbageMode(SimGarbageMode mode);
+    SimGarbageMode garbageMode() const;
+
+    // The instrument's own line settings. Once set (psu-sim always sets them, 9600 8N1 by
+    // default), a program at other settings on the terminal gets and sends garbage (see
+    // SimUart). Until then, and after followProgramLine(), the instrument works at whatever
+    // the program applies. setBaud() and setParity() fix the settings too.
+    void setLineSettings(const SimLineSettings& settings);
+    void followProgramLine();
+    bool lineFixed() const;
+    SimLineSettings lineSettings() const; // ours (9600 8N1 until set)
+    void setBaud(int baud);
+    void setParity(SimParity parity);
+    // What the program last applied to the terminal, and whether it differs from ours.
+    SimLineSettings programLineSettings() const;
+    bool lineMismatched() const;
+    // Paced: commands and replies take their time on the line at our baud rate (off by
+    // default here; psu-sim turns it on).
+    void setPaced(bool paced);
+    bool paced() const;
 
     // The adapter is pulled: both ends close, the device node and the link disappear,
     // and the program's port reports an error.
@@ -83,6 +104,8 @@ public:
     qint64 nowUsecs() const; // the log's clock
 
     SimInstrument& instrument() { return m_instrument; }
+    // A copy of the list memory as it stands (a finished repartition included); any thread.
+    SimListMemory listMemory();
     // Runs fn with the instrument while no line is being handled; safe from any thread.
     void withInstrument(const std::function<void(SimInstrument&)>& fn);
 
@@ -91,6 +114,8 @@ signals:
     void bytesSent(const QByteArray& bytes, qint64 usecs); // each block written to the line
     void hungUp();
     void restarted(const QString& devicePath);
+    // A program opened the port, or put other line settings on the terminal (see SimUart).
+    void programLineChanged(const QString& description, bool mismatched);
 
 private:
     struct Chunk {
@@ -104,6 +129,8 @@ private:
     void closePty();
     void onReadable();
     void handleReceivedLine(const QByteArray& line, qint64 usecs);
+    void writeToTerminal(const QByteArray& bytes);
+    void afterLineSettingsChanged();
     void queueReply(const QByteArray& reply, qint64 receivedUsecs);
     void scheduleChunk(qint64 dueUsecs, const QByteArray& bytes);
     void sendDueChunks();
@@ -111,7 +138,6 @@ private:
     void flushUnwritten();
     bool clientHasPortOpen() const;
     void watchClient();
-    bool pointLink(const QString& linkPath, const QString& target) const;
     void removeLinkFile();
 
     SimInstrument m_instrument;
@@ -126,19 +152,19 @@ private:
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
     QTimer* m_sendTimer = nullptr;
+    SimUart* m_uart = nullptr;
     QTimer* m_readRetryTimer = nullptr;
     QTimer* m_clientWatch = nullptr;
     bool m_clientSeen = false; // a client in exclusive mode has had the port open
     std::atomic<bool> m_clientOpen{false};
 
-    QByteArray m_lineBuffer;
     QList<Chunk> m_outQueue;
     QByteArray m_unwritten;
 
     std::atomic<quint32> m_faults{0};
     std::atomic<int> m_replyDelayMs{0};
     SimReplyShaper m_shaper;
-    QMutex m_shaperMutex;
+    mutable QMutex m_shaperMutex;
 
     QElapsedTimer m_clock;
     bool m_clockStarted = false;

@@ -76,6 +76,35 @@ bool runSimCommand(PtySimulator& sim, const QString& line, QString* message)
         return done(message, QStringLiteral("identification set"));
     }
 
+    if (command == QLatin1String("garbage")) {
+        SimGarbageMode mode;
+        if (words.size() != 2 || !simGarbageModeFromName(arg, &mode))
+            return fail(message, QStringLiteral("usage: garbage <bytes|digit>"));
+        sim.setGarbageMode(mode);
+        return done(message, QStringLiteral("garbage %1").arg(simGarbageModeName(mode)));
+    }
+    if (command == QLatin1String("number-form")) {
+        SimNumberForm form;
+        if (words.size() != 2 || !simNumberFormFromName(arg, &form))
+            return fail(message, QStringLiteral("usage: number-form <plain|sign|exponent|unit|current5>"));
+        sim.withInstrument([form](SimInstrument& instrument) { instrument.setNumberForm(form); });
+        return done(message, QStringLiteral("number form %1").arg(simNumberFormName(form)));
+    }
+    if (command == QLatin1String("parity")) {
+        SimParity parity;
+        if (words.size() != 2 || !simParityFromName(arg, &parity))
+            return fail(message, QStringLiteral("usage: parity <none|odd|even>"));
+        sim.setParity(parity);
+        return done(message, QStringLiteral("line %1").arg(describe(sim.lineSettings())));
+    }
+    if (command == QLatin1String("paced")) {
+        bool on = false;
+        if (words.size() != 2 || !parseOnOff(arg.toLower(), &on))
+            return fail(message, QStringLiteral("usage: paced <on|off>"));
+        sim.setPaced(on);
+        return done(message, on ? QStringLiteral("paced at the line rate") : QStringLiteral("unpaced"));
+    }
+
     bool ok = false;
     const double value = arg.toDouble(&ok);
     if (words.size() != 2 || !ok)
@@ -91,6 +120,18 @@ bool runSimCommand(PtySimulator& sim, const QString& line, QString* message)
     if (command == QLatin1String("dvm")) {
         sim.withInstrument([value](SimInstrument& instrument) { instrument.setDvmInput(value); });
         return done(message, QStringLiteral("dvm %1 V").arg(value));
+    }
+    if (command == QLatin1String("baud")) {
+        if (value < 50 || value > 4000000 || value != int(value))
+            return fail(message, QStringLiteral("baud rate out of range: %1").arg(arg));
+        sim.setBaud(int(value));
+        return done(message, QStringLiteral("line %1").arg(describe(sim.lineSettings())));
+    }
+    if (command == QLatin1String("repartition")) {
+        if (value < 0)
+            return fail(message, QStringLiteral("repartition time must not be negative"));
+        sim.withInstrument([value](SimInstrument& instrument) { instrument.setRepartitionMs(int(value)); });
+        return done(message, QStringLiteral("repartition takes %1 ms").arg(int(value)));
     }
     if (command == QLatin1String("area")) {
         sim.withInstrument([value](SimInstrument& instrument) { instrument.setListAreaReply(int(value)); });

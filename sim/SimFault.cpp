@@ -32,4 +32,19 @@ QString simFaultName(SimFault fault)
     return QString();
 }
 
+bool simGarbageModeFromName(const QString& name, SimGarbageMode* mode)
+{
+    const QString n = name.trimmed().toLower();
+    if (n != QLatin1String("bytes") && n != QLatin1String("digit"))
+        return false;
+    if (mode)
+        *mode = n == QLatin1String("digit") ? SimGarbageMode::Digit : SimGarbageMode::Bytes;
+    return true;
+}
+
+QString simGarbageModeName(SimGarbageMode mode)
+{
+    return mode == SimGarbageMode::Digit ? QStringLiteral("digit") : QStringLiteral("bytes");
+}
+
 } // namespace vd

@@ -127,8 +127,35 @@ double SimInstrument::dvmInput() const
     return m_dvmVolts + m_dvmSwing * std::sin(2.0 * M_PI * t / m_dvmPeriod);
 }
 
+bool SimInstrument::repartitioning() const
+{
+    finishRepartition();
+    return m_pendingArea != 0;
+}
+
+int SimInstrument::listArea() const
+{
+    finishRepartition();
+    return m_list.area();
+}
+
+const SimListMemory& SimInstrument::listMemory() const
+{
+    finishRepartition();
+    return m_list;
+}
+
+void SimInstrument::finishRepartition() const
+{
+    if (m_pendingArea != 0 && m_clock.elapsed() >= m_areaReadyMs) {
+        m_list.partition(m_pendingArea);
+        m_pendingArea = 0;
+    }
+}
+
 QByteArray SimInstrument::handleLine(const QByteArray& lineWithoutLf)
 {
+    finishRepartition();
     QByteArray line = lineWithoutLf;
     while (!line.isEmpty() && (line.endsWith('\r') || line.endsWith('\n')))
         line.chop(1);
@@ -181,25 +208,25 @@ QByteArray SimInstrument::query(const SimScpiCommand& cmd, bool* answered)
     if (h == "SYST:ERR")
         return popError();
     if (h == "VOLT:PROT")
-        return number(param.startsWith("MAX") ? m_rating.ratedVoltage : m_voltageProtection);
+        return number(param.startsWith("MAX") ? m_rating.ratedVoltage : m_voltageProtection, SimQuantity::Voltage);
     if (h == "CURR:PROT")
-        return number(param.startsWith("MAX") ? m_rating.ratedCurrent : m_currentProtection);
+        return number(param.startsWith("MAX") ? m_rating.ratedCurrent : m_currentProtection, SimQuantity::Current);
     if (h == "VOLT") {
         if (param.startsWith("MAX"))
-            return number(m_voltageProtection);
-        return number(param.startsWith("MIN") ? 0.0 : m_voltageSet);
+            return number(m_voltageProtection, SimQuantity::Voltage);
+        return number(param.startsWith("MIN") ? 0.0 : m_voltageSet, SimQuantity::Voltage);
     }
     if (h == "CURR") {
         if (param.startsWith("MAX"))
-            return number(m_currentProtection);
-        return number(param.startsWith("MIN") ? 0.0 : m_currentSet);
+            return number(m_currentProtection, SimQuantity::Current);
+        return number(param.startsWith("MIN") ? 0.0 : m_currentSet, SimQuantity::Current);
     }
     if (h == "MEAS:VOLT")
-        return number(m_outputOn ? qMax(0.0, measured(outputVoltage(), kVoltageNoise)) : 0.0);
+        return number(m_outputOn ? qMax(0.0, measured(outputVoltage(), kVoltageNoise)) : 0.0, SimQuantity::Voltage);
     if (h == "MEAS:CURR")
-        return number(m_outputOn ? qMax(0.0, measured(outputCurrent(), kCurrentNoise)) : 0.0);
+        return number(m_outputOn ? qMax(0.0, measured(outputCurrent(), kCurrentNoise)) : 0.0, SimQuantity::Current);
     if (h == "MEAS:DVM")
-        return number(measured(dvmInput(), kVoltageNoise));
+        return number(measured(dvmInput(), kVoltageNoise), SimQuantity::Voltage);
     if (h.startsWith("LIST:"))
         return listQuery(cmd, answered);
 
@@ -230,9 +257,9 @@ QByteArray SimInstrument::listQuery(const SimScpiCommand& cmd, bool* answered)
     }
     const SimListMemory::Step& s = file.steps.at(step - 1);
     if (h == "LIST:VOLT")
-        return number(s.voltage);
+        return number(s.voltage, SimQuantity::Voltage);
     if (h == "LIST:CURR")
-        return number(s.current);
+        return number(s.current, SimQuantity::Current);
     return QByteArray::number(s.widthMs);
 }
 
@@ -291,11 +318,21 @@ void SimInstrument::setCommand(const SimScpiCommand& cmd)
     }
     if (h == "LIST:AREA") {
         int files = 0;
-        if (!parseInt(p, &files) || !m_list.partition(files)) {
+        if (!parseInt(p, &files) || !m_list.isValidArea(files)) {
             pushError(-224, "Illegal parameter value");
             return;
         }
         m_listAreaReply = -1;
+        if (m_repartitionMs == 0) {
+            m_list.partition(files);
+            return;
+        }
+        m_pendingArea = files;
+        m_areaReadyMs = m_clock.elapsed() + m_repartitionMs;
+        return;
+    }
+    if (m_pendingArea != 0) {
+        pushError(-221, "Settings conflict"); // busy erasing the list memory
         return;
     }
     if (m_list.area() == 0) {
@@ -384,9 +421,9 @@ QByteArray SimInstrument::popError()
     return m_errors.takeFirst().toLatin1();
 }
 
-QByteArray SimInstrument::number(double value) const
+QByteArray SimInstrument::number(double value, SimQuantity quantity) const
 {
-    return QByteArray::number(value, 'f', 4);
+    return formatSimNumber(value, quantity, m_numberForm);
 }
 
 // Out-of-range set-points are clamped to the maximum (and to 0), with an error entry

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimListMemory.h"
+#include "SimNumberForm.h"
 #include "SimRandom.h"
 #include "SimScpiParser.h"
 
@@ -74,9 +75,21 @@ public:
     bool noiseEnabled() const { return m_noiseOn; }
     void setNoiseSeed(quint64 seed) { m_random.seed(seed); }
 
-    // List memory
-    int listArea() const { return m_list.area(); }
-    const SimListMemory& listMemory() const { return m_list; }
+    // How real numbers are written in answers (default plain, four decimals).
+    void setNumberForm(SimNumberForm form) { m_numberForm = form; }
+    SimNumberForm numberForm() const { return m_numberForm; }
+
+    // List memory. "LIST:AREA n" takes repartitionMs to erase and divide the memory; until
+    // then "LIST:AREA?" answers the old partition and other list commands are refused, as
+    // the instrument is busy. The getters see a finished repartition. The default finishes
+    // within the 500 ms the program waits after sending the command, with room for the
+    // command's own time on the line; 500 or more shows what a slower instrument does.
+    static constexpr int DefaultRepartitionMs = 450;
+    void setRepartitionMs(int ms) { m_repartitionMs = qMax(0, ms); }
+    int repartitionMs() const { return m_repartitionMs; }
+    bool repartitioning() const;
+    int listArea() const;
+    const SimListMemory& listMemory() const;
     // Makes "LIST:AREA?" answer n (any number, e.g. 3) until the next "LIST:AREA n" command;
     // -1 restores the real answer.
     void setListAreaReply(int n) { m_listAreaReply = n; }
@@ -92,7 +105,8 @@ private:
     void setCommand(const SimScpiCommand& cmd);
     void pushError(int code, const char* text);
     QByteArray popError();
-    QByteArray number(double value) const;
+    QByteArray number(double value, SimQuantity quantity) const;
+    void finishRepartition() const;
     bool parseReal(const QByteArray& text, double maximum, double* out);
     bool parseInt(const QByteArray& text, int* out) const;
     bool parseBool(const QByteArray& text, bool* out);
@@ -121,7 +135,13 @@ private:
     bool m_noiseOn = true;
     SimRandom m_random{0x5eed};
 
-    SimListMemory m_list;
+    SimNumberForm m_numberForm = SimNumberForm::Plain;
+
+    // A repartition finishes when its time has come, whoever looks first.
+    mutable SimListMemory m_list;
+    mutable int m_pendingArea = 0;       // files of a repartition under way, 0 when none
+    mutable qint64 m_areaReadyMs = 0;    // on m_clock
+    int m_repartitionMs = DefaultRepartitionMs;
     int m_listAreaReply = -1;
 
     QStringList m_errors;

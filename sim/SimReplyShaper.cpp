@@ -24,6 +24,32 @@ QByteArray SimReplyShaper::garbage()
     return bytes;
 }
 
+// One bit of one digit flips, as on a noisy line; a flip that would give another digit is
+// taken on a higher bit instead, so the number is always visibly broken ("12.3?56",
+// "12.3v56", a space or a control byte) while its line stays a line.
+QByteArray SimReplyShaper::withBadDigit(const QByteArray& reply)
+{
+    QList<int> digits;
+    for (int i = 0; i < reply.size(); ++i) {
+        if (reply.at(i) >= '0' && reply.at(i) <= '9')
+            digits.append(i);
+    }
+    if (digits.isEmpty())
+        return reply;
+    QByteArray bytes = reply;
+    const int at = digits.at(m_random.boundedInt(0, int(digits.size()) - 1));
+    const auto digit = quint8(bytes.at(at));
+    int bit = m_random.boundedInt(0, 7);
+    for (;;) {
+        const auto hit = quint8(digit ^ (1u << bit));
+        if ((hit < '0' || hit > '9') && hit != '\n' && hit != '\r')
+            break;
+        bit = (bit + 1) % 8;
+    }
+    bytes[at] = char(digit ^ (1u << bit));
+    return bytes;
+}
+
 QList<SimReplyShaper::Block> SimReplyShaper::shape(const QByteArray& reply, quint32 faults, int replyDelayMs)
 {
     const auto on = [faults](SimFault f) { return (faults & bit(f)) != 0; };
@@ -32,7 +58,10 @@ QList<SimReplyShaper::Block> SimReplyShaper::shape(const QByteArray& reply, quin
 
     QByteArray bytes = reply;
     QByteArray trailer; // sent well after the reply itself
-    if (on(SimFault::Garbage)) {
+    const bool badDigit = on(SimFault::Garbage) && m_garbageMode == SimGarbageMode::Digit;
+    if (badDigit)
+        bytes = withBadDigit(bytes);
+    if (on(SimFault::Garbage) && !badDigit) {
         bytes = garbage();
     } else if (on(SimFault::OverlongLines)) {
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))

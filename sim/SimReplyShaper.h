@@ -21,6 +21,8 @@ public:
     static quint32 bit(SimFault fault) { return 1u << static_cast<int>(fault); }
 
     void setSeed(quint64 seed) { m_random.seed(seed); }
+    void setGarbageMode(SimGarbageMode mode) { m_garbageMode = mode; }
+    SimGarbageMode garbageMode() const { return m_garbageMode; }
 
     // faults: a set of bit(); replyDelayMs: the delay every reply gets. Blocks come in
     // sending order with non-decreasing delays; an empty list when nothing is sent.
@@ -28,9 +30,11 @@ public:
 
 private:
     QByteArray garbage();
+    QByteArray withBadDigit(const QByteArray& reply);
 
     SimRandom m_random{0xfa17};
     int m_overlongCount = 0;
+    SimGarbageMode m_garbageMode = SimGarbageMode::Bytes;
 };
 
 } // namespace vd

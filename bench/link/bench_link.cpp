@@ -1,35 +1,27 @@
-// Link throughput, set-point latency and idle CPU against the simulator on a real pty.
+// The link against the simulator on a real pty: polling rate (unpaced, and paced at 9600
+// baud as a real line is), idle CPU, and set-point latency against a bare pty write.
 // The simulator runs in its own thread so it does not share the program's event loop.
+#include "BenchSim.h"
 #include "InstrumentState.h"
 #include "LinkEngine.h"
 #include "LinkTiming.h"
 #include "Poller.h"
 #include "PowerCommands.h"
-#include "PtySimulator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QHash>
-#include <QThread>
-#include <QTimer>
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <memory>
 
 using namespace vd;
+using namespace vd::bench;
 
 namespace {
 
-void runEventsFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+constexpr int kPollRunMs = 4000;
+constexpr int kLatencySamples = 1000;
 
 double cpuSeconds(int who)
 {
@@ -38,32 +30,6 @@ double cpuSeconds(int who)
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
-
-// The simulator and its thread; the object is deleted in its own thread.
-struct SimThread {
-    QThread thread;
-    PtySimulator* sim = nullptr;
-
-    bool start(bool standardProfile)
-    {
-        sim = new PtySimulator(QStringLiteral("K3562"), standardProfile);
-        sim->instrument().setNoiseEnabled(true);
-        sim->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
-        thread.start();
-        QString error;
-        if (!sim->start(&error)) {
-            std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
-            return false;
-        }
-        return true;
-    }
-    ~SimThread()
-    {
-        thread.quit();
-        thread.wait();
-    }
-};
 
 // The program's link objects, as the shell wires them.
 struct Link {
@@ -77,6 +43,11 @@ struct Link {
         engine.setReplyHandler(
             [this](quint8 kind, const QByteArray& line) { return state.handleReply(kind, line); });
     }
+    ~Link()
+    {
+        poller.stop();
+        engine.closePort();
+    }
 
     bool connectTo(const QString& device)
     {
@@ -88,7 +59,12 @@ struct Link {
         commands.SendPowerReadProductInfomation(400);
         if (state.InstrumentModel.isEmpty())
             commands.SendPowerReadProductInfomation(400);
-        return !state.InstrumentModel.isEmpty();
+        if (state.InstrumentModel.isEmpty()) {
+            std::fprintf(stderr, "the simulator did not identify itself\n");
+            return false;
+        }
+        engine.setConnectionState(ConnectionState::Connected);
+        return true;
     }
 
     void startPolling()
@@ -107,84 +83,71 @@ double idealPollRate(int profile)
     return 20.0 * 1000.0 / (19.0 * tick + pause);
 }
 
-bool benchPolling(bool standardProfile)
+bool benchPolling(bool standardProfile, bool paced)
 {
-    SimThread simThread;
-    if (!simThread.start(standardProfile))
+    SimThread simThread(standardProfile);
+    PtySimulator* sim = simThread.sim();
+    sim->instrument().setNoiseEnabled(true);
+    if (paced) {
+        SimLineSettings line; // 9600 8N1, the program's default
+        sim->setLineSettings(line);
+        sim->setPaced(true);
+    }
+    if (!simThread.start())
         return false;
     Link link;
-    if (!link.connectTo(simThread.sim->devicePath()))
+    if (!link.connectTo(sim->devicePath()))
         return false;
     const int profile = link.state.TimingProfile;
     int readings = 0;
     QObject::connect(&link.state, &InstrumentState::measured, [&readings] { ++readings; });
 
-    constexpr int kRunMs = 5000;
     link.startPolling();
-    runEventsFor(300);  // settle into the rhythm
+    runEventsFor(300); // settle into the rhythm
     readings = 0;
+    sim->clearLog();
     QElapsedTimer wall;
     wall.start();
     const double threadCpu0 = cpuSeconds(RUSAGE_THREAD);
-    runEventsFor(kRunMs);
+    runEventsFor(kPollRunMs);
     const double threadCpu = cpuSeconds(RUSAGE_THREAD) - threadCpu0;
     const double seconds = wall.nsecsElapsed() / 1e9;
+    const int queries = int(sim->receivedLines().size());
     link.poller.stop();
 
-    const char* name = profile == 0 ? "standard" : "fast";
-    const double rate = readings / seconds;
+    const QByteArray name = QByteArray(profile == 0 ? "standard" : "fast") + (paced ? "_paced_9600" : "_unpaced");
+    const double rate = queries / seconds;
+    // The fast rhythm is the reference; a standard-profile run is held against its own.
     const double ideal = idealPollRate(profile);
-    std::printf("poll_rate_%s: %.1f readings/s (ratio %.3f to the ideal %.1f/s of the rhythm)\n",
-                name, rate, rate / ideal, ideal);
+    std::printf("poll_rate_%s: %.1f queries/s (ratio %.3f to the %s rhythm's ideal %.1f/s)\n", name.constData(),
+                rate, rate / ideal, profile == 0 ? "standard" : "fast", ideal);
+    std::printf("poll_readings_%s: %.1f readings/s (ratio %.3f to the queries sent)\n", name.constData(),
+                readings / seconds, queries > 0 ? double(readings) / queries : 0.0);
     const double cpuPercent = 100.0 * threadCpu / seconds;
-    std::printf("idle_cpu_polling_%s: %.2f %% of one core (ratio %.4f to one core; program thread "
-                "only, simulator excluded)\n",
-                name, cpuPercent, cpuPercent / 100.0);
+    std::printf("idle_cpu_polling_%s: %.2f %% of one core (ratio %.4f to one core; program thread only)\n",
+                name.constData(), cpuPercent, cpuPercent / 100.0);
     return true;
 }
 
-bool benchSetPointLatency()
+// From the call that sends a set-point to its line at the simulator, while polling runs.
+bool benchSetPointLatency(const Figures& bare)
 {
     SimThread simThread;
-    if (!simThread.start(false))
+    if (!simThread.start())
         return false;
     Link link;
-    if (!link.connectTo(simThread.sim->devicePath()))
+    if (!link.connectTo(simThread.sim()->devicePath()))
         return false;
     link.startPolling();
     runEventsFor(200);
-
-    constexpr int kSends = 500;
-    QHash<QByteArray, qint64> sentAt;
-    for (int i = 0; i < kSends; ++i) {
-        const double volts = 1.0 + i * 0.001;
-        const QByteArray line = QByteArray("VOLT ") + QByteArray::number(volts, 'f', 4);
-        sentAt.insert(line, simThread.sim->nowUsecs());
-        link.commands.SendPowerSetVoltage(volts);
-        runEventsFor(7 + i % 5);  // polling goes on between the set-points
-    }
-    runEventsFor(100);
-    link.poller.stop();
-
-    QList<double> latencies;
-    for (const PtySimulator::LoggedLine& l : simThread.sim->receivedLines()) {
-        const auto it = sentAt.constFind(l.line);
-        if (it != sentAt.constEnd())
-            latencies.append((l.usecs - it.value()) / 1000.0);
-    }
-    if (latencies.size() != kSends) {
-        std::fprintf(stderr, "set-point lines arrived: %d of %d\n", int(latencies.size()), kSends);
-        return false;
-    }
-    std::sort(latencies.begin(), latencies.end());
-    const double median = latencies.at(latencies.size() / 2);
-    const double p99 = latencies.at(int(latencies.size() * 0.99));
-    const double tick = LinkTiming(TimingEntry::PollTickInterval, link.state.TimingProfile);
-    std::printf("setpoint_latency_median: %.3f ms (ratio %.4f to one polling tick of %.0f ms)\n",
-                median, median / tick, tick);
-    std::printf("setpoint_latency_p99: %.3f ms (ratio %.4f to one polling tick of %.0f ms)\n", p99,
-                p99 / tick, tick);
-    return true;
+    LineTimer timer(simThread.sim());
+    const Figures f = timer.run(kLatencySamples, [&link](int i) {
+        const QByteArray line = voltLine(i);
+        link.commands.SendPowerSetVoltage(line.mid(5).toDouble());
+        return line;
+    });
+    printLatency("setpoint_latency", f, bare, link.state.timing(TimingEntry::PollTickInterval));
+    return f.samples > 0;
 }
 
 } // namespace
@@ -192,8 +155,12 @@ bool benchSetPointLatency()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    bool ok = benchPolling(true);
-    ok = benchPolling(false) && ok;
-    ok = benchSetPointLatency() && ok;
+    bool ok = benchPolling(false, false);
+    ok = benchPolling(false, true) && ok;
+    ok = benchPolling(true, false) && ok;
+    const Figures bare = bareWriteReference(kLatencySamples);
+    printBare("bare_write_latency", bare);
+    ok = bare.samples > 0 && ok;
+    ok = benchSetPointLatency(bare) && ok;
     return ok ? 0 : 1;
 }

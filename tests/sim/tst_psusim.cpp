@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,6 +23,23 @@ QByteArray ask(QSerialPort& port, const QByteArray& line, int timeoutMs = 500)
     return reply;
 }
 
+struct Started {
+    QString device;
+    bool ok = false;
+};
+
+// Starts psu-sim with args and reads the device path it prints.
+Started startSim(QProcess& sim, const QStringList& args)
+{
+    Started s;
+    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/psu-sim"), args);
+    if (!sim.waitForStarted(3000) || !sim.waitForReadyRead(3000))
+        return s;
+    s.device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    s.ok = s.device.startsWith(QStringLiteral("/dev/"));
+    return s;
+}
+
 } // namespace
 
 class TestPsuSim : public QObject
@@ -33,6 +51,13 @@ private slots:
     void rejectsUnknownFault();
     void hangsUpWhenAsked();
     void rejectsBadHangUpTime();
+    void pacedUnlessAskedNot_data();
+    void pacedUnlessAskedNot();
+    void lineOptions_data();
+    void lineOptions();
+    void numberFormOption();
+    void rejectsBadOptions_data();
+    void rejectsBadOptions();
 };
 
 void TestPsuSim::servesUntilTerminated()
@@ -123,6 +148,135 @@ void TestPsuSim::rejectsBadHangUpTime()
               {QStringLiteral("--hangup-after"), QStringLiteral("soon")});
     QVERIFY(sim.waitForFinished(3000));
     QCOMPARE(sim.exitCode(), 2);
+}
+
+void TestPsuSim::pacedUnlessAskedNot_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("paced");
+    QTest::newRow("default") << QStringList() << true;
+    QTest::newRow("--unpaced") << QStringList{QStringLiteral("--unpaced")} << false;
+}
+
+void TestPsuSim::pacedUnlessAskedNot()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, paced);
+    QProcess sim;
+    const Started started = startSim(sim, args);
+    QVERIFY(started.ok);
+    QSerialPort port;
+    port.setPortName(started.device);
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    // 6 bytes in and 26 out at 9600 baud, 10 bits each: at least 33 ms on the line.
+    int reads = 0;
+    QElapsedTimer clock;
+    clock.start();
+    port.write("*IDN?\n");
+    QByteArray reply;
+    while (!reply.endsWith('\n') && clock.elapsed() < 1000) {
+        if (port.waitForReadyRead(50)) {
+            reply += port.readAll();
+            ++reads;
+        }
+    }
+    const qint64 ms = clock.elapsed();
+    QCOMPARE(reply, QByteArray("KORVEL,K3562,000001,V1.20\n"));
+    if (paced) {
+        QVERIFY2(ms >= 32, qPrintable(QString::number(ms)));
+        QVERIFY2(reads >= 2, qPrintable(QString::number(reads)));
+    }
+    port.close();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
+}
+
+void TestPsuSim::lineOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("portBaud");
+    QTest::addColumn<int>("portParity"); // QSerialPort::Parity
+    QTest::addColumn<bool>("understood");
+    const QString baud = QStringLiteral("--baud");
+    const QString parity = QStringLiteral("--parity");
+    const int none = int(QSerialPort::NoParity);
+    QTest::newRow("defaults, program 9600 8N1") << QStringList() << 9600 << none << true;
+    QTest::newRow("defaults, program 19200") << QStringList() << 19200 << none << false;
+    QTest::newRow("19200, program 9600") << QStringList{baud, QStringLiteral("19200")} << 9600 << none << false;
+    QTest::newRow("19200, program 19200") << QStringList{baud, QStringLiteral("19200")} << 19200 << none << true;
+    QTest::newRow("odd parity, program none") << QStringList{parity, QStringLiteral("odd")} << 9600 << none << false;
+    QTest::newRow("odd parity, program odd")
+        << QStringList{parity, QStringLiteral("odd")} << 9600 << int(QSerialPort::OddParity) << true;
+    QTest::newRow("4800 even, program 4800 even")
+        << QStringList{baud, QStringLiteral("4800"), parity, QStringLiteral("EVEN")} << 4800
+        << int(QSerialPort::EvenParity) << true;
+}
+
+void TestPsuSim::lineOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, portBaud);
+    QFETCH(int, portParity);
+    QFETCH(bool, understood);
+    QProcess sim;
+    const Started started = startSim(sim, args);
+    QVERIFY(started.ok);
+    QSerialPort port;
+    port.setPortName(started.device);
+    port.setBaudRate(portBaud);
+    port.setParity(QSerialPort::Parity(portParity));
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    const QByteArray reply = ask(port, "OUTP 1;:OUTP?", 400);
+    if (understood) {
+        QCOMPARE(reply, QByteArray("1\n"));
+    } else {
+        QVERIFY2(!reply.contains('\n'), reply.toHex().constData());
+        QByteArray errorOutput;
+        QTRY_VERIFY((errorOutput += sim.readAllStandardError()).contains("the line is garbled"));
+    }
+    port.close();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
+}
+
+void TestPsuSim::numberFormOption()
+{
+    QProcess sim;
+    const Started started = startSim(sim, {QStringLiteral("--number-form"), QStringLiteral("exponent"),
+                                           QStringLiteral("--command"), QStringLiteral("VOLT 12.5")});
+    QVERIFY(started.ok);
+    QSerialPort port;
+    port.setPortName(started.device);
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+    QCOMPARE(ask(port, "VOLT?"), QByteArray("1.25000E+01\n"));
+    sim.write("number-form unit\n");
+    QByteArray errorOutput;
+    QTRY_VERIFY((errorOutput += sim.readAllStandardError()).contains("number form unit"));
+    QCOMPARE(ask(port, "VOLT?"), QByteArray("12.5000V\n"));
+    port.close();
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
+}
+
+void TestPsuSim::rejectsBadOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("baud not a number") << QStringList{QStringLiteral("--baud"), QStringLiteral("fast")};
+    QTest::newRow("baud zero") << QStringList{QStringLiteral("--baud"), QStringLiteral("0")};
+    QTest::newRow("mark parity") << QStringList{QStringLiteral("--parity"), QStringLiteral("mark")};
+    QTest::newRow("unknown number form") << QStringList{QStringLiteral("--number-form"), QStringLiteral("roman")};
+    QTest::newRow("unknown garbage mode") << QStringList{QStringLiteral("--garbage-mode"), QStringLiteral("loud")};
+    QTest::newRow("negative repartition") << QStringList{QStringLiteral("--repartition-ms"), QStringLiteral("-1")};
+}
+
+void TestPsuSim::rejectsBadOptions()
+{
+    QFETCH(QStringList, args);
+    QProcess sim;
+    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/psu-sim"), args);
+    QVERIFY(sim.waitForFinished(3000));
+    QCOMPARE(sim.exitCode(), 2);
+    QVERIFY(sim.readAllStandardError().contains(args.first().toLatin1()));
 }
 
 QTEST_GUILESS_MAIN(TestPsuSim)

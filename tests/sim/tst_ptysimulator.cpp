@@ -60,11 +60,21 @@ Reception ask(QSerialPort& port, const QByteArray& line, int timeoutMs = 2000)
     return receive(port, timeoutMs);
 }
 
-bool openPort(QSerialPort& port, const QString& path)
+bool openPort(QSerialPort& port, const QString& path, int baud = 9600,
+              QSerialPort::Parity parity = QSerialPort::NoParity)
 {
     port.setPortName(path);
-    port.setBaudRate(QSerialPort::Baud9600);
+    port.setBaudRate(baud);
+    port.setParity(parity);
     return port.open(QIODevice::ReadWrite);
+}
+
+SimLineSettings lineAt(int baud, SimParity parity = SimParity::None)
+{
+    SimLineSettings s;
+    s.baud = baud;
+    s.parity = parity;
+    return s;
 }
 
 } // namespace
@@ -94,6 +104,13 @@ private slots:
     void hangUpIsAnErrorAndRestartComesBack();
     void linkIsReplacedAtomically();
     void worksInAnotherThread();
+    void lineSettings_data();
+    void lineSettings();
+    void replyIntoAChangedLineIsGarbled();
+    void programThatFixesItsLineIsUnderstood();
+    void pacedRepliesTakeTheirLineTime_data();
+    void pacedRepliesTakeTheirLineTime();
+    void listDownloadOverTheLine();
 
 private:
     PtySimulator* m_sim = nullptr;
@@ -418,6 +435,192 @@ void TestPtySimulator::worksInAnotherThread()
     port.close();
     sim->hangUp();
     QVERIFY(!sim->isRunning());
+}
+
+void TestPtySimulator::lineSettings_data()
+{
+    QTest::addColumn<int>("portBaud");
+    QTest::addColumn<int>("portParity"); // QSerialPort::Parity
+    QTest::addColumn<int>("simBaud");    // 0: the library's default, following the program
+    QTest::addColumn<int>("simParity");  // SimParity
+    QTest::addColumn<bool>("understood");
+    const int none = int(SimParity::None);
+    QTest::newRow("both 9600 8N1") << 9600 << int(QSerialPort::NoParity) << 9600 << none << true;
+    QTest::newRow("program at 19200") << 19200 << int(QSerialPort::NoParity) << 9600 << none << false;
+    QTest::newRow("program at 4800") << 4800 << int(QSerialPort::NoParity) << 9600 << none << false;
+    QTest::newRow("program adds odd parity") << 9600 << int(QSerialPort::OddParity) << 9600 << none << false;
+    QTest::newRow("program without the instrument's odd parity")
+        << 9600 << int(QSerialPort::NoParity) << 9600 << int(SimParity::Odd) << false;
+    QTest::newRow("program even, instrument odd")
+        << 9600 << int(QSerialPort::EvenParity) << 9600 << int(SimParity::Odd) << false;
+    QTest::newRow("program odd, instrument even")
+        << 9600 << int(QSerialPort::OddParity) << 9600 << int(SimParity::Even) << false;
+    QTest::newRow("both 38400 8E1") << 38400 << int(QSerialPort::EvenParity) << 38400 << int(SimParity::Even) << true;
+    QTest::newRow("library default follows the program")
+        << 19200 << int(QSerialPort::OddParity) << 0 << none << true;
+    QTest::newRow("both 4800 8O1") << 4800 << int(QSerialPort::OddParity) << 4800 << int(SimParity::Odd) << true;
+}
+
+// A program at other line settings than the instrument gets no valid reply, and the
+// instrument understands none of its commands; at the same settings everything works.
+void TestPtySimulator::lineSettings()
+{
+    QFETCH(int, portBaud);
+    QFETCH(int, portParity);
+    QFETCH(int, simBaud);
+    QFETCH(int, simParity);
+    QFETCH(bool, understood);
+    m_port->close();
+    QVERIFY(!m_sim->lineFixed());
+    if (simBaud > 0)
+        m_sim->setLineSettings(lineAt(simBaud, SimParity(simParity)));
+    QCOMPARE(m_sim->lineFixed(), simBaud > 0);
+    QSignalSpy lineChanged(m_sim, &PtySimulator::programLineChanged);
+    QVERIFY(openPort(*m_port, m_sim->devicePath(), portBaud, QSerialPort::Parity(portParity)));
+    QCOMPARE(m_sim->programLineSettings().baud, portBaud);
+    QCOMPARE(m_sim->lineMismatched(), !understood);
+
+    m_port->write("OUTP 1\n");
+    const Reception r = ask(*m_port, "*IDN?", 400);
+    // Told when the program opens the port and whenever it changes the line.
+    QVERIFY(!lineChanged.isEmpty());
+    QCOMPARE(lineChanged.last().at(1).toBool(), !understood);
+    if (understood) {
+        QCOMPARE(r.bytes, QByteArray("KORVEL,K3562,000001,V1.20\n"));
+        QCOMPARE(m_sim->receivedLineTexts(), (QList<QByteArray>{"OUTP 1", "*IDN?"}));
+        QVERIFY(m_sim->instrument().outputOn());
+        return;
+    }
+    QVERIFY2(!r.bytes.contains('\n'), r.bytes.toHex().constData());
+    QVERIFY(m_sim->receivedLines().isEmpty());
+    QVERIFY(!m_sim->instrument().outputOn());
+    // Put right on the instrument's side (as an operator would), the program is understood.
+    m_sim->setLineSettings(m_sim->programLineSettings());
+    QVERIFY(!m_sim->lineMismatched());
+    QCOMPARE(ask(*m_port, "OUTP 1;:OUTP?").bytes, QByteArray("1\n"));
+}
+
+void TestPtySimulator::replyIntoAChangedLineIsGarbled()
+{
+    m_sim->setBaud(9600);
+    m_sim->setReplyDelayMs(150);
+    QSignalSpy sent(m_sim, &PtySimulator::bytesSent);
+    m_port->write("*IDN?\n");
+    QTRY_COMPARE(m_sim->receivedLines().size(), 1);
+    QVERIFY(m_port->setBaudRate(19200)); // the program changes its line while the reply is due
+    const Reception r = receive(*m_port, 500);
+    QCOMPARE(sent.size(), 1);
+    const QByteArray garbled = sent.first().first().toByteArray();
+    QCOMPARE(r.bytes, garbled);
+    // The receiver at twice the rate sees two frames per byte, none of them a line feed.
+    QVERIFY2(qAbs(garbled.size() - 2 * 26) <= 1, QByteArray::number(garbled.size()));
+    QVERIFY(!garbled.contains('\n'));
+    QVERIFY(!garbled.contains("KORVEL"));
+    QVERIFY(m_port->setBaudRate(9600));
+    m_sim->setReplyDelayMs(0);
+    QCOMPARE(ask(*m_port, "OUTP?").bytes, QByteArray("0\n"));
+}
+
+void TestPtySimulator::programThatFixesItsLineIsUnderstood()
+{
+    m_sim->setBaud(9600);
+    QVERIFY(m_port->setBaudRate(38400));
+    m_port->write("VOLT 5.0000\nVOLT 6.0000"); // the second line is cut off by the change
+    QTest::qWait(50);
+    QCOMPARE(m_sim->instrument().voltageSet(), 0.0);
+    QVERIFY(m_port->setBaudRate(9600));
+    // The partial line full of framing errors is dropped, so the next command is whole.
+    QCOMPARE(ask(*m_port, "VOLT 7.0000;:VOLT?").bytes, QByteArray("7.0000\n"));
+    QCOMPARE(m_sim->receivedLineTexts(), (QList<QByteArray>{"VOLT 7.0000;:VOLT?"}));
+    // An instrument that follows the program again takes any line.
+    m_sim->followProgramLine();
+    QVERIFY(m_port->setBaudRate(38400));
+    QCOMPARE(ask(*m_port, "VOLT?").bytes, QByteArray("7.0000\n"));
+}
+
+void TestPtySimulator::pacedRepliesTakeTheirLineTime_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("parity"); // SimParity
+    QTest::addColumn<int>("bits");
+    QTest::newRow("9600 8N1") << 9600 << int(SimParity::None) << 10;
+    QTest::newRow("9600 8O1") << 9600 << int(SimParity::Odd) << 11;
+    QTest::newRow("19200 8E1") << 19200 << int(SimParity::Even) << 11;
+    QTest::newRow("4800 8N1") << 4800 << int(SimParity::None) << 10;
+}
+
+void TestPtySimulator::pacedRepliesTakeTheirLineTime()
+{
+    QFETCH(int, baud);
+    QFETCH(int, parity);
+    QFETCH(int, bits);
+    QVERIFY(!m_sim->paced()); // the library's default: bytes pass at once
+    m_port->close();
+    m_sim->setLineSettings(lineAt(baud, SimParity(parity)));
+    m_sim->setPaced(true);
+    const QSerialPort::Parity portParity = SimParity(parity) == SimParity::Odd ? QSerialPort::OddParity
+        : SimParity(parity) == SimParity::Even                               ? QSerialPort::EvenParity
+                                                                             : QSerialPort::NoParity;
+    QVERIFY(openPort(*m_port, m_sim->devicePath(), baud, portParity));
+
+    QSignalSpy sent(m_sim, &PtySimulator::bytesSent);
+    const double byteUsecs = 1e6 * bits / baud;
+    const qint64 t0 = m_sim->nowUsecs();
+    const Reception r = ask(*m_port, "*IDN?"); // 6 bytes in, 26 bytes out
+    QCOMPARE(r.bytes, QByteArray("KORVEL,K3562,000001,V1.20\n"));
+    const qint64 heard = m_sim->receivedLines().first().usecs;
+    QVERIFY2(heard - t0 >= 6 * byteUsecs * 0.99, qPrintable(QString::number(heard - t0)));
+    const qint64 lastByte = sent.last().at(1).toLongLong();
+    const double replyUsecs = 26 * byteUsecs;
+    QVERIFY2(lastByte - heard >= replyUsecs * 0.99, qPrintable(QString::number(lastByte - heard)));
+    // Loose: only a reply paced far too slowly (or stuck behind a timer) fails here.
+    QVERIFY2(lastByte - heard < replyUsecs * 1.5 + 100000, qPrintable(QString::number(lastByte - heard)));
+    QVERIFY2(sent.size() >= 2 && r.blocks >= 2, "a paced reply arrives in several reads");
+
+    m_sim->setPaced(false);
+    sent.clear();
+    QCOMPARE(ask(*m_port, "*IDN?").bytes, QByteArray("KORVEL,K3562,000001,V1.20\n"));
+    QCOMPARE(sent.size(), 1);
+}
+
+// The steps the program downloads end up in the right file of the instrument's memory,
+// and a partition needs its time before the instrument reports it or takes list lines.
+void TestPtySimulator::listDownloadOverTheLine()
+{
+    m_sim->setPaced(true);
+    QCOMPARE(m_sim->instrument().repartitionMs(), SimInstrument::DefaultRepartitionMs);
+    QElapsedTimer sinceCommand;
+    sinceCommand.start();
+    m_port->write("LIST:AREA 4\n");
+    QCOMPARE(ask(*m_port, "LIST:AREA?").bytes, QByteArray("0\n")); // still the old partition
+    QCOMPARE(ask(*m_port, "LIST:RCL 3;:SYST:ERR?").bytes, QByteArray("-221,\"Settings conflict\"\n"));
+    // The program waits 500 ms after sending the command: by then the partition is done.
+    QTest::qWait(int(qMax<qint64>(0, 500 - sinceCommand.elapsed())));
+    QCOMPARE(ask(*m_port, "LIST:AREA?").bytes, QByteArray("4\n"));
+
+    struct Row { double volts; double amps; double seconds; };
+    const Row grid[] = {{5.0, 0.2, 1.0}, {12.5, 1.25, 0.0015}, {30.0, 0.0, 0.0}};
+    m_port->write("LIST:RCL 3\nLIST:MODE LOOP\nLIST:COUN 3\n");
+    for (int s = 1; s <= 3; ++s) {
+        const Row& row = grid[s - 1];
+        const QByteArray n = QByteArray::number(s);
+        m_port->write("LIST:VOLT " + n + ',' + QByteArray::number(row.volts, 'f', 4) + ";CURR " + n + ','
+                      + QByteArray::number(row.amps, 'f', 4) + ";WIDT " + n + ','
+                      + QByteArray::number(int(row.seconds * 1000)) + '\n');
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->receivedLines().size(), 10, 2000);
+    const SimListMemory memory = m_sim->listMemory();
+    QCOMPARE(memory.area(), 4);
+    const SimListMemory::File file = memory.file(3);
+    QCOMPARE(file.mode, QByteArray("LOOP"));
+    QCOMPARE(file.count, 3);
+    for (int s = 1; s <= 3; ++s) {
+        QCOMPARE(file.steps.at(s - 1).voltage, grid[s - 1].volts);
+        QCOMPARE(file.steps.at(s - 1).current, grid[s - 1].amps);
+        QCOMPARE(file.steps.at(s - 1).widthMs, int(grid[s - 1].seconds * 1000));
+    }
+    QCOMPARE(file.steps.at(3).voltage, 0.0);
+    QCOMPARE(memory.file(2).count, 0); // other files untouched
 }
 
 QTEST_GUILESS_MAIN(TestPtySimulator)

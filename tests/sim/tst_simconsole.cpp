@@ -32,6 +32,20 @@ void TestSimConsole::commands_data()
     QTest::newRow("area reply") << "area 3" << true << QByteArray("LIST:AREA?") << QByteArray("3\n");
     QTest::newRow("identification") << "idn XYZ,K3521,1,V1" << true << QByteArray("*IDN?")
                                     << QByteArray("XYZ,K3521,1,V1\n");
+    QTest::newRow("number form") << "number-form unit" << true << QByteArray("VOLT?") << QByteArray("4.0000V\n");
+    QTest::newRow("unknown number form") << "number-form roman" << false << QByteArray("VOLT?")
+                                         << QByteArray("4.0000\n");
+    QTest::newRow("repartition at once") << "repartition 0" << true << QByteArray("LIST:AREA 2;:LIST:AREA?")
+                                         << QByteArray("2\n");
+    QTest::newRow("negative repartition") << "repartition -5" << false << QByteArray() << QByteArray();
+    QTest::newRow("baud") << "baud 19200" << true << QByteArray() << QByteArray();
+    QTest::newRow("baud not a rate") << "baud 0" << false << QByteArray() << QByteArray();
+    QTest::newRow("parity") << "parity odd" << true << QByteArray() << QByteArray();
+    QTest::newRow("unknown parity") << "parity mark" << false << QByteArray() << QByteArray();
+    QTest::newRow("paced") << "paced on" << true << QByteArray() << QByteArray();
+    QTest::newRow("paced without state") << "paced" << false << QByteArray() << QByteArray();
+    QTest::newRow("garbage digit") << "garbage digit" << true << QByteArray() << QByteArray();
+    QTest::newRow("unknown garbage") << "garbage loud" << false << QByteArray() << QByteArray();
     QTest::newRow("unknown command") << "frobnicate 1" << false << QByteArray() << QByteArray();
     QTest::newRow("empty") << "   " << false << QByteArray() << QByteArray();
 }
@@ -50,6 +64,11 @@ void TestSimConsole::commands()
         QVERIFY(sim.faultOn(SimFault::Garbage));
     if (command == QLatin1String("delay 250"))
         QCOMPARE(sim.replyDelayMs(), 250);
+    // Only an accepted command changes anything.
+    QCOMPARE(sim.lineSettings().baud, command == QLatin1String("baud 19200") ? 19200 : 9600);
+    QCOMPARE(sim.lineSettings().parity, command == QLatin1String("parity odd") ? SimParity::Odd : SimParity::None);
+    QCOMPARE(sim.paced(), command == QLatin1String("paced on"));
+    QCOMPARE(sim.garbageMode(), command == QLatin1String("garbage digit") ? SimGarbageMode::Digit : SimGarbageMode::Bytes);
     if (!query.isEmpty())
         QTEST(sim.instrument().handleLine(query), "reply");
 }

@@ -1,5 +1,6 @@
 #include "SimInstrument.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -19,6 +20,15 @@ bool looksLikeMeasurement(const QByteArray& reply)
             return false;
     }
     return true;
+}
+
+// The program's conversion: the number characters in front, as one number.
+double leadingNumber(const QByteArray& reply)
+{
+    int n = 0;
+    while (n < reply.size() && QByteArray(" +-.0123456789Ee").contains(reply.at(n)))
+        ++n;
+    return reply.left(n).toDouble();
 }
 
 void runLines(SimInstrument& sim, const QByteArray& lines)
@@ -53,6 +63,11 @@ private slots:
     void listMemory();
     void listPartitionErasesFiles();
     void listAreaReplyOverride();
+    void repartitionTakesTime();
+    void numberForms_data();
+    void numberForms();
+    void readingsStayValidInEveryForm_data();
+    void readingsStayValidInEveryForm();
     void errorQueueOrderAndOverflow();
     void hostileBytesNeverBreakIt();
 };
@@ -181,6 +196,7 @@ void TestSimInstrument::replyForms()
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, expected);
     SimInstrument sim;
+    sim.setRepartitionMs(0); // answers, not timing
     runLines(sim, setup);
     QCOMPARE(sim.handleLine(line), expected);
 }
@@ -359,6 +375,7 @@ void TestSimInstrument::listMemory()
     QFETCH(int, file);
     QFETCH(int, step);
     SimInstrument sim;
+    sim.setRepartitionMs(0); // storage, not timing
     runLines(sim, lines);
     const SimListMemory::File f = sim.listMemory().file(file);
     QVERIFY(step >= 1 && step <= f.steps.size());
@@ -373,6 +390,7 @@ void TestSimInstrument::listMemory()
 void TestSimInstrument::listPartitionErasesFiles()
 {
     SimInstrument sim;
+    sim.setRepartitionMs(0);
     QCOMPARE(sim.handleLine("LIST:VOLT 1,1.0000;:SYST:ERR?"), QByteArray("-221,\"Settings conflict\"\n"));
     sim.handleLine("LIST:AREA 4");
     QCOMPARE(sim.listMemory().stepsPerFile(), 50);
@@ -392,10 +410,113 @@ void TestSimInstrument::listPartitionErasesFiles()
 void TestSimInstrument::listAreaReplyOverride()
 {
     SimInstrument sim;
+    sim.setRepartitionMs(0);
     sim.setListAreaReply(3);
     QCOMPARE(sim.handleLine("LIST:AREA?"), QByteArray("3\n"));
     sim.handleLine("LIST:AREA 4"); // a real partition ends the odd answer
     QCOMPARE(sim.handleLine("LIST:AREA?"), QByteArray("4\n"));
+}
+
+void TestSimInstrument::repartitionTakesTime()
+{
+    SimInstrument sim;
+    QCOMPARE(sim.repartitionMs(), SimInstrument::DefaultRepartitionMs);
+    sim.setRepartitionMs(150);
+    sim.handleLine("LIST:AREA 4");
+    QVERIFY(sim.repartitioning());
+    // Busy: the old (absent) partition is reported and list commands are refused.
+    QCOMPARE(sim.handleLine("LIST:AREA?"), QByteArray("0\n"));
+    QCOMPARE(sim.handleLine("LIST:RCL 2;:SYST:ERR?"), QByteArray("-221,\"Settings conflict\"\n"));
+    QTest::qWait(170);
+    QCOMPARE(sim.handleLine("LIST:AREA?"), QByteArray("4\n"));
+    sim.handleLine("LIST:RCL 2;COUN 10;VOLT 1,3.0000");
+    QCOMPARE(sim.listMemory().file(2).count, 10);
+
+    // A repartition under way is replaced by a newer one; the old files live until it ends.
+    sim.setRepartitionMs(300);
+    QElapsedTimer clock;
+    clock.start();
+    sim.handleLine("LIST:AREA 2");
+    QTest::qWait(100);
+    const qint64 second = clock.elapsed();
+    sim.handleLine("LIST:AREA 8");
+    QCOMPARE(sim.handleLine("LIST:AREA?"), QByteArray("4\n"));
+    QCOMPARE(sim.listMemory().file(2).count, 10);
+    QTest::qWait(int(qMax<qint64>(0, 320 - clock.elapsed())));
+    if (clock.elapsed() - second < 280)
+        QCOMPARE(sim.listArea(), 4); // the first command's time is over, but it was replaced
+    while (sim.listArea() != 8 && clock.elapsed() < 2000)
+        QTest::qWait(5);
+    QCOMPARE(sim.listArea(), 8);
+    QVERIFY2(clock.elapsed() - second >= 295, "repartition finished early");
+    QVERIFY(!sim.repartitioning());
+    QCOMPARE(sim.listMemory().file(2).count, 0);
+    QCOMPARE(sim.listMemory().stepsPerFile(), 25);
+}
+
+void TestSimInstrument::numberForms_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Set-up for every row: 12.3456 V / 5 A into 10 ohms (CV, 1.23456 A), DVM at -1.5 V.
+    QTest::newRow("plain voltage") << "plain" << QByteArray("MEAS:VOLT?") << QByteArray("12.3456\n");
+    QTest::newRow("plain current") << "plain" << QByteArray("MEAS:CURR?") << QByteArray("1.2346\n");
+    QTest::newRow("sign voltage") << "sign" << QByteArray("MEAS:VOLT?") << QByteArray("+12.3456\n");
+    QTest::newRow("sign negative DVM") << "sign" << QByteArray("MEAS:DVM?") << QByteArray("-1.5000\n");
+    QTest::newRow("sign set-point pair") << "sign" << QByteArray("VOLT?;CURR?") << QByteArray("+12.3456;+5.0000\n");
+    QTest::newRow("exponent voltage") << "exponent" << QByteArray("MEAS:VOLT?") << QByteArray("1.23456E+01\n");
+    QTest::newRow("exponent maximum") << "exponent" << QByteArray("VOLT:PROT?") << QByteArray("3.00000E+01\n");
+    QTest::newRow("unit voltage") << "unit" << QByteArray("MEAS:VOLT?") << QByteArray("12.3456V\n");
+    QTest::newRow("unit current maximum") << "unit" << QByteArray("CURR? MAX") << QByteArray("35.0000A\n");
+    QTest::newRow("five decimals current") << "current5" << QByteArray("MEAS:CURR?") << QByteArray("1.23456\n");
+    QTest::newRow("five decimals leave voltage") << "current5" << QByteArray("MEAS:VOLT?") << QByteArray("12.3456\n");
+    QTest::newRow("integers keep their form") << "exponent" << QByteArray("OUTP?;LIST:AREA?") << QByteArray("1;0\n");
+}
+
+void TestSimInstrument::numberForms()
+{
+    QFETCH(QString, form);
+    QFETCH(QByteArray, query);
+    SimNumberForm f;
+    QVERIFY(simNumberFormFromName(form, &f));
+    QCOMPARE(simNumberFormName(f), form);
+    SimInstrument sim;
+    sim.setNoiseEnabled(false);
+    sim.setDvmInput(-1.5, 0.0);
+    sim.handleLine("VOLT 12.3456;CURR 5;:OUTP 1");
+    sim.setNumberForm(f);
+    QTEST(sim.handleLine(query), "expected");
+}
+
+void TestSimInstrument::readingsStayValidInEveryForm_data()
+{
+    QTest::addColumn<int>("form");
+    for (SimNumberForm f : {SimNumberForm::Plain, SimNumberForm::Sign, SimNumberForm::Exponent, SimNumberForm::Unit,
+                            SimNumberForm::Current5})
+        QTest::newRow(qPrintable(simNumberFormName(f))) << int(f);
+}
+
+void TestSimInstrument::readingsStayValidInEveryForm()
+{
+    QFETCH(int, form);
+    SimInstrument sim;
+    sim.setNoiseEnabled(false);
+    sim.setNumberForm(SimNumberForm(form));
+    // From an idle output (zeros) to full scale, and a small DVM value.
+    for (const QByteArray& setup : {QByteArray("OUTP 0"), QByteArray("VOLT 0.001;CURR 1;:OUTP 1"),
+                                    QByteArray("VOLT 30;CURR 35;:OUTP 1")}) {
+        sim.setDvmInput(0.0123, 0.0);
+        sim.handleLine(setup);
+        const struct { QByteArray query; double value; } readings[] = {
+            {"MEAS:VOLT?", sim.outputVoltage()}, {"MEAS:CURR?", sim.outputCurrent()}, {"MEAS:DVM?", 0.0123}};
+        for (const auto& r : readings) {
+            const QByteArray reply = sim.handleLine(r.query);
+            QVERIFY2(looksLikeMeasurement(reply), reply.constData());
+            QVERIFY2(qAbs(leadingNumber(reply) - r.value) < 1e-4, reply.constData());
+        }
+    }
 }
 
 void TestSimInstrument::errorQueueOrderAndOverflow()

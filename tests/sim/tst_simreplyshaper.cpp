@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <bitset>
+#include <cctype>
+
 using namespace vd;
 
 namespace {
@@ -35,6 +38,9 @@ private slots:
     void splitKeepsTheBytesAndSpacesThePieces();
     void overlongAlternatesBetweenNeverAndLate();
     void garbageIsRandomButReproducible();
+    void badDigitKeepsTheLinePlausible_data();
+    void badDigitKeepsTheLinePlausible();
+    void badDigitExercisesTheDecodersCheck();
 };
 
 void TestSimReplyShaper::wholeReplies_data()
@@ -157,6 +163,73 @@ void TestSimReplyShaper::garbageIsRandomButReproducible()
     }
     QVERIFY2(ended > 10 && ended < 50, QByteArray::number(ended));
     QVERIFY(highBytes > 0); // the whole byte range, not just text
+}
+
+void TestSimReplyShaper::badDigitKeepsTheLinePlausible_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("crLf");
+    QTest::newRow("reading") << QByteArray("12.3456\n") << false;
+    QTest::newRow("reading with CR LF") << QByteArray("0.0000\n") << true;
+    QTest::newRow("exponent reading") << QByteArray("1.23456E+01\n") << false;
+    QTest::newRow("identification") << QByteArray("KORVEL,K3562,000001,V1.20\n") << false;
+}
+
+void TestSimReplyShaper::badDigitKeepsTheLinePlausible()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, crLf);
+    const QByteArray sent = crLf ? QByteArray(reply).insert(reply.size() - 1, '\r') : reply;
+    SimReplyShaper shaper;
+    shaper.setGarbageMode(SimGarbageMode::Digit);
+    quint32 faults = faultSet({SimFault::Garbage});
+    if (crLf)
+        faults |= SimReplyShaper::bit(SimFault::CrLf);
+    for (quint64 seed = 1; seed <= 200; ++seed) {
+        shaper.setSeed(seed);
+        const QByteArray out = joined(shaper.shape(reply, faults, 0));
+        QCOMPARE(out.size(), sent.size());
+        QVERIFY(out.endsWith(crLf ? "\r\n" : "\n"));
+        QCOMPARE(out.count('\n'), 1);
+        int changed = 0;
+        for (int i = 0; i < out.size(); ++i) {
+            if (out.at(i) == sent.at(i))
+                continue;
+            ++changed;
+            QVERIFY2(std::isdigit(quint8(sent.at(i))), out.constData()); // only a digit is hit
+            QVERIFY2(!std::isdigit(quint8(out.at(i))), out.constData()); // and it shows
+            QCOMPARE(std::bitset<8>(quint8(out.at(i)) ^ quint8(sent.at(i))).count(), size_t(1));
+        }
+        QCOMPARE(changed, 1);
+    }
+}
+
+// The program takes a reading only when its first five bytes are number characters: a hit
+// digit in front must be refused, one further back slips through as a wrong number.
+void TestSimReplyShaper::badDigitExercisesTheDecodersCheck()
+{
+    const auto fiveNumberCharacters = [](const QByteArray& line) {
+        for (int i = 0; i < 5; ++i) {
+            if (!QByteArray(" +-.0123456789Ee").contains(line.at(i)))
+                return false;
+        }
+        return true;
+    };
+    SimReplyShaper shaper;
+    shaper.setSeed(11);
+    shaper.setGarbageMode(SimGarbageMode::Digit);
+    int refused = 0;
+    int passed = 0;
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray out = joined(shaper.shape("12.3456\n", faultSet({SimFault::Garbage}), 0));
+        QVERIFY(out != "12.3456\n");
+        fiveNumberCharacters(out) ? ++passed : ++refused;
+    }
+    QVERIFY2(refused > 20 && passed > 5, qPrintable(QStringLiteral("%1 refused, %2 passed").arg(refused).arg(passed)));
+    // Bytes mode is unchanged by the switch back.
+    shaper.setGarbageMode(SimGarbageMode::Bytes);
+    QCOMPARE(shaper.garbageMode(), SimGarbageMode::Bytes);
+    QVERIFY(!joined(shaper.shape("12.3456\n", faultSet({SimFault::Garbage}), 0)).startsWith("12."));
 }
 
 QTEST_APPLESS_MAIN(TestSimReplyShaper)
