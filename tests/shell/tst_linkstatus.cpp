@@ -1,6 +1,7 @@
 // What the operator sees of the link when the instrument misbehaves.
 #include "ShellFixture.h"
 
+#include "InstrumentState.h"
 #include "LinkEngine.h"
 #include "LinkSetup.h"
 #include "SegmentDisplay.h"
@@ -71,6 +72,46 @@ private slots:
         f.sim->setFault(SimFault::Garbage, false);
         QTRY_COMPARE_WITH_TIMEOUT(text(w, "LabelStatusBarComm"), QStringLiteral("Comm Sucessful"), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!anyStale(w), 3000);
+    }
+
+    void wrongBaudNeverConnectsNorReads_data()
+    {
+        QTest::addColumn<int>("instrumentBaud");
+        QTest::addColumn<int>("instrumentParity");
+        QTest::newRow("instrument at 19200, program at 9600") << 19200 << int(SimParity::None);
+        QTest::newRow("instrument at 4800, program at 9600") << 4800 << int(SimParity::None);
+        QTest::newRow("instrument with odd parity, program with none") << 9600 << int(SimParity::Odd);
+    }
+
+    void wrongBaudNeverConnectsNorReads()
+    {
+        QFETCH(int, instrumentBaud);
+        QFETCH(int, instrumentParity);
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.sim->setLineSettings({instrumentBaud, SimParity(instrumentParity)});
+        MessageBoxCloser closer;
+        f.startWindow();
+        MainWindow* w = f.window.get();
+        int readings = 0;
+        QObject::connect(w->instrument(), &InstrumentState::measured, [&readings] { ++readings; });
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 4000) {
+            QVERIFY(w->engine()->connectionState() != ConnectionState::Connected);
+            QTest::qWait(50);
+            if (t.elapsed() > 1000)
+                QCOMPARE(text(w, "LabelStatusBarComm"), QStringLiteral("Comm Waiting..."));
+        }
+        QVERIFY(f.sim->lineMismatched());
+        QCOMPARE(readings, 0);
+        QVERIFY(w->instrument()->InstrumentModel.isEmpty());
+        QVERIFY(closer.texts.isEmpty());
+
+        // Set right, the next set-up connects.
+        f.sim->setLineSettings({9600, SimParity::None});
+        QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(w, "LabelStatusBarComm"), QStringLiteral("Comm Sucessful"), 1000);
     }
 
     void refusedClickThenReconnect()

@@ -175,6 +175,8 @@ private slots:
     void lostLinkStopsUnlocksAndSaysWhy()
     {
         ShellFixture f;
+        // A reappearing port briefly held by someone else gives one message: never a hang.
+        MessageBoxCloser closer;
         QVERIFY(connect(f));
         MainWindow* w = f.window.get();
         setInput(w, "iAnalogVoltageSweepStart", 1.0);
