@@ -37,18 +37,22 @@ struct ShellFixture
 
     QString iniPath() const { return dir.filePath(QStringLiteral("syscfg.ini")); }
 
+    // The program talks to the simulator through a link in the test's own folder: after a
+    // hang-up, a pty number freed by the simulator may be taken by another process's pty,
+    // which the program must not open in its place.
     bool startSim(const QString& model = QStringLiteral("K3562"))
     {
         sim = std::make_unique<PtySimulator>(model);
-        return sim->start();
+        return sim->start() && sim->makeLink(portPath());
     }
+    QString portPath() const { return dir.filePath(QStringLiteral("ttyPSU")); }
 
     // Writes the settings file, then builds the window exactly as the program does.
     void startWindow(const QList<QPair<QString, QString>>& systemKeys = {})
     {
         AppClosing::set(false);
         IniFile ini(iniPath());
-        ini.writeString(SettingsKeys::SystemPara, SettingsKeys::CommPort, sim ? sim->devicePath() : QStringLiteral("/nonexistent/port"));
+        ini.writeString(SettingsKeys::SystemPara, SettingsKeys::CommPort, sim ? portPath() : QStringLiteral("/nonexistent/port"));
         ini.writeString(SettingsKeys::SystemPara, SettingsKeys::AutoDetectLanguage, QStringLiteral("0"));
         ini.writeString(SettingsKeys::SystemPara, SettingsKeys::ManualLanguage, QStringLiteral("1"));
         for (const auto& kv : systemKeys)

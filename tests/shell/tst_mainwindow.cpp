@@ -371,7 +371,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.sim->receivedLineTexts().contains("*IDN?"), 3000);
         QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
         IniFile ini(f.iniPath());
-        QCOMPARE(ini.readString(SettingsKeys::SystemPara, SettingsKeys::CommPort, QString()), f.sim->devicePath());
+        QCOMPARE(ini.readString(SettingsKeys::SystemPara, SettingsKeys::CommPort, QString()), f.portPath());
         QCOMPARE(ini.readString(SettingsKeys::SystemPara, SettingsKeys::CommBaud, QString()), QStringLiteral("9600"));
         QTRY_COMPARE_WITH_TIMEOUT(labelText(f.window.get(), "LabelStatusBarSystem"), QStringLiteral("Working Normally"), 5000);
     }
