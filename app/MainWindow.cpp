@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "ControlLocker.h"
+#include "AboutDialog.h"
+#include "HelpLauncher.h"
 #include "HotKeyPanel.h"
 #include "InstrumentState.h"
 #include "KeypadPanel.h"
@@ -11,6 +13,7 @@
 #include "LivePlot.h"
 #include "MainBackground.h"
 #include "PageSwitcher.h"
+#include "PortOpenHint.h"
 #include "PlotWindow.h"
 #include "Poller.h"
 #include "PowerCommands.h"
@@ -28,19 +31,18 @@
 #include "VoltdeckApplication.h"
 #include "Waits.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QUrl>
 #include <algorithm>
 
 namespace vd {
@@ -55,6 +57,7 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent)
     , m_poller(new Poller(m_engine, m_commands, m_instrument, this))
     , m_linkSetup(new LinkSetup(m_engine, m_commands, m_instrument, m_poller, this))
     , m_readings(new ReadingStore(this))
+    , m_helpLauncher(std::make_unique<HelpLauncher>())
 {
     m_plotClock.start();
     setupUi();
@@ -139,6 +142,13 @@ void MainWindow::connectSignals()
     connect(m_buttonSave, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemSaveClick);
     connect(m_buttonOpen, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemOpenClick);
     connect(m_buttonHelp, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemHelpClick);
+    connect(m_buttonHelp, &TitleButton::rightButtonPressed, this, &MainWindow::ImageButtonSystemHelpMouseDown);
+    auto* actionHelp = new QAction(this);
+    actionHelp->setObjectName(QStringLiteral("ActionHelp"));
+    actionHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    actionHelp->setShortcutContext(Qt::WindowShortcut);
+    addAction(actionHelp);
+    connect(actionHelp, &QAction::triggered, this, &MainWindow::ImageButtonSystemHelpClick);
 
     m_engine->setReplyHandler([this](quint8 kind, const QByteArray& line) { return m_instrument->handleReply(kind, line); });
     connect(m_engine, &LinkEngine::linkOkChanged, m_statusBar, &StatusBar::SetStatusBarComm);
@@ -167,7 +177,8 @@ void MainWindow::connectSignals()
     connect(m_linkSetup, &LinkSetup::maximaRead, this, [this] { m_settings->WriteSystemPara(); });
     connect(m_linkSetup, &LinkSetup::statesRead, m_switches, &SwitchControls::showStates);
     connect(m_linkSetup, &LinkSetup::setupCompleted, this, [this] { m_statusBar->setSystemNormal(true); });
-    connect(m_linkSetup, &LinkSetup::openFailed, this, &MainWindow::showError);
+    connect(m_linkSetup, &LinkSetup::openFailed, this,
+            [this](const QString& failure) { showError(withChoosePortHint(failure)); });
 
     connect(m_instrument, &InstrumentState::identified, this, [this] {
         m_settings->system().ModelVoltageLimit = m_instrument->ModelVoltageLimit;
@@ -407,10 +418,16 @@ void MainWindow::ImageButtonSystemOpenClick()
 
 void MainWindow::ImageButtonSystemHelpClick()
 {
-    const QString lang = m_language->UiLanguage() == 0 ? QStringLiteral("zh_CN") : QStringLiteral("en");
-    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/help/") + lang + QStringLiteral("/index.html");
-    if (!QFileInfo::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        showError(tr("The help file %1 could not be opened.").arg(page));
+    QString error;
+    if (!m_helpLauncher->open(m_language->UiLanguage(), &error))
+        showError(error);
+}
+
+void MainWindow::ImageButtonSystemHelpMouseDown()
+{
+    AboutDialog about(m_language->UiLanguage(), this);
+    about.setWindowTitle(AboutDialog::caption());
+    about.exec();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -3,11 +3,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 
 namespace vd {
 
+class HelpLauncher;
 class HotKeyPanel;
 class InstrumentState;
 class KeypadPanel;
@@ -70,6 +72,8 @@ public:
     void ImageButtonSystemSaveClick();
     void ImageButtonSystemOpenClick();
     void ImageButtonSystemHelpClick();
+    void ImageButtonSystemHelpMouseDown();  // right button: the about box
+    HelpLauncher& helpLauncher() { return *m_helpLauncher; }
     bool saveSnapshotTo(const QString& path);
     bool openSnapshotFrom(const QString& path);
 
@@ -125,6 +129,7 @@ private:
     HotKeyPanel* m_hotKeys = nullptr;
     VoltageSweepPanel* m_sweep = nullptr;
     VoltageSweep* m_voltageSweep = nullptr;
+    std::unique_ptr<HelpLauncher> m_helpLauncher;
     bool m_closeHandled = false;
 };
 

@@ -1,5 +1,6 @@
 #include "TitleButton.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -18,6 +19,16 @@ void TitleButton::enterEvent(QEnterEvent* event)
     m_hover = true;
     update();
     QAbstractButton::enterEvent(event);
+}
+
+void TitleButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        emit rightButtonPressed();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
 }
 
 void TitleButton::leaveEvent(QEvent* event)

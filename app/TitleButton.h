@@ -13,10 +13,16 @@ public:
     TitleButton(Glyph glyph, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {189, 73}; }
 
+signals:
+    // A right-button press (the help button opens the about box with it);
+    // only the left button clicks.
+    void rightButtonPressed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void drawGlyph(QPainter& p, const QRectF& box) const;

@@ -80,4 +80,74 @@
         <translation>无法将设置保存到 %1。</translation>
     </message>
 </context>
+<context>
+    <name>vd::AboutDialog</name>
+    <message>
+        <source>About Power Software</source>
+        <translation>关于电源监控软件</translation>
+    </message>
+    <message>
+        <source>&lt;Title1&gt;Power V&lt;Version&gt;</source>
+        <translation>&lt;Title1&gt;电源监控软件 V&lt;Version&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;Title2&gt;Main Function Module</source>
+        <translation>&lt;Title2&gt;主要功能模块</translation>
+    </message>
+    <message>
+        <source>&lt;Text1&gt;Sysytem Configuration</source>
+        <translation>&lt;Text1&gt;系统参数设置</translation>
+    </message>
+    <message>
+        <source>Hotkeys Setting</source>
+        <translation>热键快速设置</translation>
+    </message>
+    <message>
+        <source>Voltage Sweeping Function</source>
+        <translation>电压扫描功能</translation>
+    </message>
+    <message>
+        <source>Free Setting Function</source>
+        <translation>自由设置功能</translation>
+    </message>
+    <message>
+        <source>LIST Programming Function</source>
+        <translation>LIST编程功能</translation>
+    </message>
+    <message>
+        <source>AutoTest Function</source>
+        <translation>自动测试功能</translation>
+    </message>
+    <message>
+        <source>Graph Management Function</source>
+        <translation>图表管理功能</translation>
+    </message>
+    <message>
+        <source>Query Printing Function</source>
+        <translation>查询打印功能</translation>
+    </message>
+    <message>
+        <source>&lt;Title2&gt;User&apos;s Guide</source>
+        <translation>&lt;Title2&gt;使用说明</translation>
+    </message>
+    <message>
+        <source>&lt;Text1&gt;Please refer to the software manual.</source>
+        <translation>&lt;Text1&gt;请参阅软件相关操作手册</translation>
+    </message>
+    <message>
+        <source>Thanks for buying products!</source>
+        <translation>感谢您选择本公司系列产品！</translation>
+    </message>
+</context>
+<context>
+    <name>vd::HelpLauncher</name>
+    <message>
+        <source>No help is installed: neither %1 nor %2 was found in %3.</source>
+        <translation>没有安装帮助：在 %3 中既找不到 %1，也找不到 %2。</translation>
+    </message>
+    <message>
+        <source>The help file %1 could not be opened: no program to show it is available.</source>
+        <translation>无法打开帮助文件 %1：没有可显示它的程序。</translation>
+    </message>
+</context>
 </TS>

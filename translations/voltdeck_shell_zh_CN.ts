@@ -93,4 +93,11 @@
         <translation>未知错误</translation>
     </message>
 </context>
+<context>
+    <name>vd::PortOpenHint</name>
+    <message>
+        <source>Choose another port in System Config: pick one from the list, or type a device path such as /dev/ttyUSB0, /dev/ttyACM0 or the link printed by the simulator (psu-sim).</source>
+        <translation>请在系统配置中选择其他串口：从列表中选择，或直接输入设备路径，例如 /dev/ttyUSB0、/dev/ttyACM0 或模拟器（psu-sim）给出的链接。</translation>
+    </message>
+</context>
 </TS>

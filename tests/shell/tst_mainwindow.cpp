@@ -119,6 +119,36 @@ private slots:
         QVERIFY(!f.window->linkSetup()->isScheduled());
     }
 
+    void portFailureSaysHowToChooseAnotherPort_data()
+    {
+        QTest::addColumn<QString>("manualLanguage");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("english") << QStringLiteral("1") << QStringLiteral("does not exist")
+                                 << QStringLiteral("Choose another port in System Config");
+        QTest::newRow("chinese") << QStringLiteral("0") << QStringLiteral("不存在")
+                                 << QStringLiteral("请在系统配置中选择其他串口");
+    }
+
+    void portFailureSaysHowToChooseAnotherPort()
+    {
+        QFETCH(QString, manualLanguage);
+        QFETCH(QString, failure);
+        QFETCH(QString, hint);
+        ShellFixture f;
+        MessageBoxCloser closer;
+        f.startWindow({{SettingsKeys::ManualLanguage, manualLanguage}});
+        QTRY_COMPARE_WITH_TIMEOUT(closer.texts.size(), 1, 3000);
+        const QString text = closer.texts.first();
+        // The failure's own text first, then where to pick another port.
+        QVERIFY2(text.contains(QStringLiteral("/nonexistent/port")), qPrintable(text));
+        QVERIFY2(text.contains(failure), qPrintable(text));
+        QVERIFY2(text.contains(hint), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("psu-sim")), qPrintable(text));
+        QVERIFY(text.indexOf(failure) < text.indexOf(hint));
+        Translations::apply(1);
+    }
+
     void closeWritesSweepAndDecimalSeparator()
     {
         ShellFixture f;
