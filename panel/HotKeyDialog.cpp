@@ -107,6 +107,9 @@ void HotKeyDialog::ButtonCancelClick()
 
 void HotKeyDialog::retranslate()
 {
+    // The opener captions the dialog; a language change while it is open re-captions it.
+    if (!windowTitle().isEmpty())
+        setWindowTitle(tr("HotKey Setting"));
     m_labelVoltage->setText(tr(" Voltage"));
     m_labelCurrent->setText(tr(" Current"));
 }

@@ -15,6 +15,10 @@
 <context>
     <name>vd::HotKeyDialog</name>
     <message>
+        <source>HotKey Setting</source>
+        <translation>设置热键</translation>
+    </message>
+    <message>
         <source> Voltage</source>
         <translation> 电压</translation>
     </message>

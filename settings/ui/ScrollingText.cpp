@@ -93,6 +93,14 @@ int ScrollingText::contentHeight() const
     return h;
 }
 
+void ScrollingText::showEvent(QShowEvent* event)
+{
+    // The title is already in view when the box opens, not after seconds of empty window.
+    if (m_offset == 0)
+        m_offset = height() * 2 / 3;
+    QWidget::showEvent(event);
+}
+
 void ScrollingText::advance()
 {
     // Starts below the window, moves up, and starts again once the last line has gone.

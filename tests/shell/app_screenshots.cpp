@@ -101,7 +101,7 @@ int main(int argc, char** argv)
             AboutDialog about(lang, f.window.get());
             about.setWindowTitle(AboutDialog::caption());
             about.show();
-            settle(3500);  // let the title scroll into view
+            settle(4000);  // a few lines scrolled into view
             ok &= about.grab().save(out.filePath(QStringLiteral("about-%1.png").arg(suffix)));
         }
     }

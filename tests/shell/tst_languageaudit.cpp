@@ -124,7 +124,7 @@ QList<Seen> visibleTexts(QWidget* window)
 bool staysAsDesigned(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*(V|A|S|W|DVM|DVM\(V\)|RX|TX|Voltage|Current|OK|Cancel|None|Odd|Even|LIST|AutoTest|Excel|Word|CSV|)"
+        R"(^\s*(V|A|S|W|DVM|DVM\(V\)|RX|TX|Voltage|Current|OK|Cancel|None|Odd|Even|)"
         R"(Power V[0-9.]*|[0-9.,:~ %/*×\-+VAS]*|/dev/\S*)\s*$)"));
     return pattern.match(text).hasMatch();
 }
@@ -455,11 +455,13 @@ private slots:
             w->show();
 
         QStringList wrong;
+        int looked = 0;
         auto sweep = [&](quint8 language) {
             for (int page = 0; page < 3; ++page) {
                 window()->pages()->SetPageControlShow(page);
                 for (QWidget* w : windows) {
                     for (const Seen& seen : visibleTexts(w)) {
+                        ++looked;
                         const bool bad = language == 1 ? hasCjk(seen.text)
                                                        : (hasLatinLetter(seen.text) && !hasCjk(seen.text)
                                                           && !staysAsDesigned(seen.text));
@@ -482,6 +484,8 @@ private slots:
         for (QWidget* w : windows)
             if (w != window())
                 w->hide();
+        // Three pages of six windows in two languages: far more than a handful of texts.
+        QVERIFY2(looked > 600, qPrintable(QString::number(looked)));
         QVERIFY2(inEnglish.isEmpty(), qPrintable(QStringLiteral("Chinese left in English:\n") + inEnglish.join(QLatin1Char('\n'))));
         QVERIFY2(inChinese.isEmpty(), qPrintable(QStringLiteral("English left in Chinese:\n") + inChinese.join(QLatin1Char('\n'))));
     }
