@@ -31,19 +31,20 @@ dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "FAIL: no Qt depen
 
 # An operator account: root may write anywhere, so run as nobody when we are root.
 home=$scratch/home
-mkdir -p "$home"
+mkdir -p "$home/run"
+chmod 700 "$home/run"
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then
-  chown nobody "$home" "$scratch"
+  chown -R nobody "$home"
   chmod 755 "$scratch"
   run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 else
   chmod -R a-w "$prog"
 fi
-as_operator() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
+as_operator() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen \
   LANG=C.UTF-8 "${run_as[@]}" "$@"; }
 
-link=$scratch/psu-link
+link=$home/psu-link
 as_operator "$root/usr/bin/psu-sim" --link "$link" --log > "$scratch/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
