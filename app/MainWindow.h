@@ -8,6 +8,7 @@ class QLabel;
 
 namespace vd {
 
+class AutoTestPage;
 class HotKeyPanel;
 class InstrumentState;
 class KeypadPanel;
@@ -18,6 +19,7 @@ class LinkSetup;
 class LivePlot;
 class MainBackground;
 class PageSwitcher;
+class ProgressGauge;
 class TitleButton;
 class PlotWindow;
 class Poller;
@@ -59,6 +61,8 @@ public:
     PlotWindow* plotWindow() const { return m_plotWindow; }
     VoltageSweep* voltageSweep() const { return m_voltageSweep; }
     ProportionalLayout* proportionalLayout() const { return m_layout; }
+    AutoTestPage* autoTest() const { return m_autoTest; }
+    ProgressGauge* gauge() const { return m_gauge; }
 
     void ChangeLanguage(quint8 language);
     void SetKnobVoltagePara();
@@ -125,6 +129,8 @@ private:
     HotKeyPanel* m_hotKeys = nullptr;
     VoltageSweepPanel* m_sweep = nullptr;
     VoltageSweep* m_voltageSweep = nullptr;
+    AutoTestPage* m_autoTest = nullptr;
+    ProgressGauge* m_gauge = nullptr;
     bool m_closeHandled = false;
 };
 
