@@ -45,6 +45,12 @@ TestGridView::TestGridView(TestGridModel* model, QWidget* parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setWordWrap(false);
+    // The column widths are fixed in pixels: a smaller face keeps the captions whole.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
+    horizontalHeader()->setFont(small);
+    horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0px; }"));
 
     m_chooser->setObjectName(QStringLiteral("bsComboBoxTestGrdEditStepType"));
     m_chooser->addItems({QStringLiteral("V"), QStringLiteral("C")});

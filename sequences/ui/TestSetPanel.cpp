@@ -311,15 +311,17 @@ void TestSetPanel::layoutControls()
                             int(std::lround(h * height)));
     };
     constexpr double rowH = 0.058;
+    constexpr double rowStep = 0.061;
+    constexpr double firstRow = 0.632;
     place(m_labelTotal, 0.01, 0.005, 0.5, rowH);
     place(m_total, 0.52, 0.005, 0.25, rowH);
-    place(m_labelFrom, 0.01, 0.07, 0.22, rowH);
-    place(m_from, 0.23, 0.07, 0.25, rowH);
-    place(m_labelTo, 0.51, 0.07, 0.22, rowH);
-    place(m_to, 0.73, 0.07, 0.25, rowH);
-    place(m_grid, 0.01, 0.138, 0.98, 0.41);
+    place(m_labelFrom, 0.01, 0.07, 0.25, rowH);
+    place(m_from, 0.26, 0.07, 0.22, rowH);
+    place(m_labelTo, 0.51, 0.07, 0.24, rowH);
+    place(m_to, 0.76, 0.07, 0.22, rowH);
+    place(m_grid, 0.01, 0.138, 0.98, firstRow - 0.152);
     for (int f = 0; f < FieldCount; ++f) {
-        const double top = 0.56 + 0.064 * f;
+        const double top = firstRow + rowStep * f;
         place(m_checks[f], 0.01, top, 0.3, rowH);
         if (f == Type) {
             place(m_type, 0.31, top, 0.27, rowH);
@@ -331,9 +333,9 @@ void TestSetPanel::layoutControls()
             place(m_toInputs[f], 0.68, top, 0.3, rowH);
         }
     }
-    const double buttonTop = 0.56 + 0.064 * Delay;
-    place(m_batchSet, 0.63, buttonTop, 0.17, rowH + 0.004);
-    place(m_batchClear, 0.81, buttonTop, 0.17, rowH + 0.004);
+    const double buttonTop = firstRow + rowStep * Delay;
+    place(m_batchSet, 0.63, buttonTop, 0.17, rowH);
+    place(m_batchClear, 0.81, buttonTop, 0.17, rowH);
 }
 
 void TestSetPanel::changeEvent(QEvent* event)
