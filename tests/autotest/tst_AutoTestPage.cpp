@@ -103,6 +103,8 @@ private slots:
     void runShowsTheVerdictAndUnlocks();
     void recordFailureIsShownAndTheVerdictStillComes();
     void singleStepRecordsTheWaitUsedAndMovesOn();
+    void singleStepThatCannotBeRecordedSaysSoAndStays();
+    void schemeTotalOutsideTheListWritesNothingPastTheGrid();
     void stopEndsTheRunSilently();
     void refusalsAreExplained_data();
     void refusalsAreExplained();
@@ -554,6 +556,41 @@ void TestAutoTestPage::singleStepRecordsTheWaitUsedAndMovesOn()
     QCOMPARE(rows[1].section(QLatin1Char('|'), 2, 2), QStringLiteral("3.000"));
     // Two single steps are two recordings, each with its own date-time.
     QVERIFY(!rows[0].section(QLatin1Char('|'), 1, 1).isEmpty());
+}
+
+void TestAutoTestPage::singleStepThatCannotBeRecordedSaysSoAndStays()
+{
+    PageRig rig;
+    QVERIFY(rig.connect());
+    rig.setSteps({schemeStep(5.0, 1.0, QStringLiteral("V"), 5.1, 4.9, 0.2),
+                  schemeStep(5.0, 1.0, QStringLiteral("V"), 5.1, 4.9, 0.2)});
+    rig.page.runPanel()->databaseName()->setText(QStringLiteral("../Line3"));
+    rig.grid()->selectStep(0);
+    BoxWatcher boxes;
+    rig.control<QPushButton>("ButtonTestStep")->click();
+    QVERIFY(rig.waitIdle(3000));
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("File error, save failed!")});
+    QCOMPARE(rig.cell(1, TestStep::Verdict), QStringLiteral("Pass"));  // the verdict stands in the grid
+    QCOMPARE(rig.grid()->selectedStep(), 0);  // not moved on: the step can be run again
+    QVERIFY(rig.control("ButtonTestStep")->isEnabled());
+    QVERIFY(!QFileInfo::exists(rig.folder.dir.filePath(QStringLiteral("Line3.mdb"))));
+}
+
+void TestAutoTestPage::schemeTotalOutsideTheListWritesNothingPastTheGrid()
+{
+    PageRig rig;
+    selectTotal(rig, 3);
+    const QString path = rig.folder.dir.filePath(QStringLiteral("big.Gng"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QByteArray text = "[TestPara]\nTestStepTotalIndex=500\n";
+    for (int n = 1; n <= 250; ++n)
+        text += "Grd1_" + QByteArray::number(n) + "=" + QByteArray::number(n) + ".000\n";
+    f.write(text);
+    f.close();
+    QVERIFY(rig.page.openSchemeFrom(path));
+    QCOMPARE(rig.model()->stepCount(), 3);  // an index outside the list selects nothing new
+    QCOMPARE(column(rig, TestStep::SetVoltage), (QStringList{"1.000", "2.000", "3.000"}));
 }
 
 void TestAutoTestPage::stopEndsTheRunSilently()
