@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AutoTestPage.h"
 #include "ControlLocker.h"
 #include "AboutDialog.h"
 #include "HelpLauncher.h"
@@ -17,6 +18,7 @@
 #include "PlotWindow.h"
 #include "Poller.h"
 #include "PowerCommands.h"
+#include "ProgressGauge.h"
 #include "ProportionalLayout.h"
 #include "ReadingStore.h"
 #include "Readouts.h"
@@ -27,6 +29,8 @@
 #include "VoltageSweepPanel.h"
 #include "SwitchControls.h"
 #include "SysConfigDialog.h"
+#include "TestRunPanel.h"
+#include "TestSetPanel.h"
 #include "TitleButton.h"
 #include "VoltdeckApplication.h"
 #include "Waits.h"
@@ -35,7 +39,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -121,16 +124,16 @@ void MainWindow::setupUi()
     QWidget* programSet = makePagePanel("PanelProgramSetMain", this);
     QWidget* programRun = makePagePanel("PanelProgramRunMain", this);
     makePagePanel("PanelProgramRunOption", programRun);
-    QWidget* testSet = makePagePanel("PanelTestSetMain", this);
-    QWidget* testRun = makePagePanel("PanelTestRunMain", this);
+    m_autoTest = new AutoTestPage(this, m_engine, m_instrument, m_setPoints);
+    m_gauge = new ProgressGauge(this);
 
     m_pages->addPagePanel(0, m_hotKeys);
     m_pages->addPagePanel(0, m_sweep);
     m_pages->addPagePanel(0, m_keypad);
     m_pages->addPagePanel(1, programSet);
     m_pages->addPagePanel(1, programRun);
-    m_pages->addPagePanel(2, testSet);
-    m_pages->addPagePanel(2, testRun);
+    m_pages->addPagePanel(2, m_autoTest->setPanel());
+    m_pages->addPagePanel(2, m_autoTest->runPanel());
 
     // The plot window lives for the whole run and receives every reading while hidden.
     m_plotWindow = new PlotWindow(m_readings, this);
@@ -200,6 +203,12 @@ void MainWindow::connectSignals()
         if (reason == VoltageSweep::StopReason::LinkLost)
             showSequenceStoppedNotice([] { return tr("Sweep stopped: the link to the instrument was lost"); });
     });
+
+    connect(m_autoTest, &AutoTestPage::lockChanged, this, [this](AutoTestPage::Lock lock) {
+        LockFormControls(this, lock == AutoTestPage::Lock::Run ? LockReason::TestRun : LockReason::TestStep,
+                         lock != AutoTestPage::Lock::None);
+    });
+    connect(m_autoTest, &AutoTestPage::gaugeChanged, m_gauge, &ProgressGauge::SetGaugeProgressPara);
 }
 
 void MainWindow::FormCreate()
@@ -219,6 +228,7 @@ void MainWindow::FormCreate()
     m_settings->ReadHotKeyPara();
     m_hotKeys->SetHotKeyPara();
     ReadVoltageSweepPara();
+    m_autoTest->ReadTestPara(m_settings->iniFile());
     m_pages->SetPageControlShow(0);
     if (m_settings->usingFallbackFolder())
         m_statusBar->setSettingsFolderNote(QFileInfo(m_settings->SettingsFilePath()).absolutePath());
@@ -283,21 +293,18 @@ void MainWindow::SetDisplayPlotPara()
 
 void MainWindow::SetListTestVoltageCurrentMAXPara()
 {
-    // The list-program and auto-test inputs may not all exist; those that do
-    // are bounded by the maxima, clamping larger values.
+    // The list-program inputs may not all exist; those that do are bounded by
+    // the maxima, clamping larger values. The auto-test page bounds its own.
     const SystemParaStru& s = m_settings->system();
     auto bound = [this](const char* name, double max) {
         if (auto* input = findChild<QDoubleSpinBox*>(QLatin1String(name)))
             input->setMaximum(max);
     };
-    for (const char* name : {"iAnalogProgramSetVFrom", "iAnalogProgramSetVTo", "iAnalogTestSetVFrom", "iAnalogTestSetVTo"})
+    for (const char* name : {"iAnalogProgramSetVFrom", "iAnalogProgramSetVTo"})
         bound(name, s.CV_MAX);
-    for (const char* name : {"iAnalogProgramSetCFrom", "iAnalogProgramSetCTo", "iAnalogTestSetCFrom", "iAnalogTestSetCTo"})
+    for (const char* name : {"iAnalogProgramSetCFrom", "iAnalogProgramSetCTo"})
         bound(name, s.CC_MAX);
-    const auto* type = findChild<QComboBox*>(QStringLiteral("bsComboBoxTestStepType"));
-    const double limitMax = (!type || type->currentIndex() <= 0) ? s.CV_MAX : s.CC_MAX;
-    for (const char* name : {"iAnalogTestMAXFrom", "iAnalogTestMAXTo", "iAnalogTestMINFrom", "iAnalogTestMINTo"})
-        bound(name, limitMax);
+    m_autoTest->SetListTestVoltageCurrentMAXPara(s.CV_MAX, s.CC_MAX);
 }
 
 void MainWindow::onCvMaxReceived(double value)
@@ -364,7 +371,8 @@ void MainWindow::ReadVoltageSweepPara()
 
 bool MainWindow::writeEditorState()
 {
-    return m_settings->WriteVoltageSweepPara(m_sweep->start(), m_sweep->stop(), m_sweep->step(), m_sweep->delay());
+    return m_settings->WriteVoltageSweepPara(m_sweep->start(), m_sweep->stop(), m_sweep->step(), m_sweep->delay())
+        && m_autoTest->WriteTestPara(*m_settings);
 }
 
 bool MainWindow::saveSnapshotTo(const QString& path)
@@ -392,6 +400,7 @@ bool MainWindow::openSnapshotFrom(const QString& path)
     m_settings->ReadHotKeyPara();
     m_hotKeys->SetHotKeyPara();
     ReadVoltageSweepPara();
+    m_autoTest->ReadTestPara(m_settings->iniFile());
     SetKnobVoltagePara();
     SetKnobCurrentPara();
     SetListTestVoltageCurrentMAXPara();

@@ -9,6 +9,7 @@ class QLabel;
 
 namespace vd {
 
+class AutoTestPage;
 class HelpLauncher;
 class HotKeyPanel;
 class InstrumentState;
@@ -20,6 +21,7 @@ class LinkSetup;
 class LivePlot;
 class MainBackground;
 class PageSwitcher;
+class ProgressGauge;
 class TitleButton;
 class PlotWindow;
 class Poller;
@@ -61,6 +63,8 @@ public:
     PlotWindow* plotWindow() const { return m_plotWindow; }
     VoltageSweep* voltageSweep() const { return m_voltageSweep; }
     ProportionalLayout* proportionalLayout() const { return m_layout; }
+    AutoTestPage* autoTest() const { return m_autoTest; }
+    ProgressGauge* gauge() const { return m_gauge; }
 
     void ChangeLanguage(quint8 language);
     void SetKnobVoltagePara();
@@ -130,6 +134,8 @@ private:
     VoltageSweepPanel* m_sweep = nullptr;
     VoltageSweep* m_voltageSweep = nullptr;
     std::unique_ptr<HelpLauncher> m_helpLauncher;
+    AutoTestPage* m_autoTest = nullptr;
+    ProgressGauge* m_gauge = nullptr;
     bool m_closeHandled = false;
 };
 

@@ -217,6 +217,9 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
     // time-out, so a knob turned during a poll never shortens "12.3456" to "2.3456".
     if (!m_timerCommState.isActive())
         m_timerCommState.start();
+    ++m_lineSerial;
+    if (query)
+        m_openQueryLine = m_lineSerial;
     m_port.write(bytes);
     emit bytesWritten(bytes);
     if (query)
@@ -302,8 +305,13 @@ void LinkEngine::handleLine(const QByteArray& line, bool contentUsable)
     m_receiveBuffer.clear();
 
     ReplyOutcome outcome;
+    // A listener may wait for a reply of its own inside the handler: the outer line's
+    // query is restored afterwards.
+    const quint64 outerQueryLine = m_answeringQueryLine;
+    m_answeringQueryLine = kind != 0 ? m_openQueryLine : 0;
     if (contentUsable && m_replyHandler)
         outcome = m_replyHandler(kind, line);
+    m_answeringQueryLine = outerQueryLine;
     if (outcome.received)
         m_replyReceived = true;
     // Only a well-formed answer to an open query shows the link as working; garbage and

@@ -82,6 +82,13 @@ public:
     // No transaction open and no late reply possibly on its way: a query may go out.
     bool readyForQuery() const { return m_pendingReplyKind == 0 && !m_resyncing; }
     bool ReplyReceived() const { return m_replyReceived; }
+    // Every line written to the instrument, query or set line, takes the next serial number
+    // (from 1); lastLineSerial() is the latest one. While a reply line is being handled,
+    // answeredQueryLine() is the serial of the query it answers, and 0 at any other time. The
+    // instrument works through its lines in order, so a reading whose query has a higher serial
+    // than a set line was taken after that set line.
+    quint64 lastLineSerial() const { return m_lineSerial; }
+    quint64 answeredQueryLine() const { return m_answeringQueryLine; }
     bool LinkOk() const { return m_linkOk; }
     void setLinkOk(bool ok);
     QByteArray ReceiveBuffer() const { return m_receiveBuffer; }
@@ -139,6 +146,9 @@ private:
     quint64 m_querySerial = 0;  // sends that expect a reply
     int m_unansweredQueries = 0;
     QElapsedTimer m_sinceLastAnswer;
+    quint64 m_lineSerial = 0;
+    quint64 m_openQueryLine = 0;       // line serial of the latest query
+    quint64 m_answeringQueryLine = 0;  // set only while its reply is handled
     int m_txRxCounter = 0;
     quint8 m_pendingReplyKind = 0;
     bool m_replyReceived = false;

@@ -188,7 +188,7 @@ RecordStatus RecordDatabase::insertRun(const QString& typedName, const QVector<T
             insert.bindValue(1, numberText(r.SetVoltage, 3));
             insert.bindValue(2, numberText(r.SetCurrent, 3));
             insert.bindValue(3, r.TestOption);
-            insert.bindValue(4, numberText(r.RealValue, 4));
+            insert.bindValue(4, r.HasReading ? numberText(r.RealValue, 4) : QStringLiteral(""));
             insert.bindValue(5, numberText(r.MaxValue, 3));
             insert.bindValue(6, numberText(r.MinValue, 3));
             insert.bindValue(7, numberText(r.Delay, 3));

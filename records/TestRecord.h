@@ -15,6 +15,7 @@ struct TestRecord
     double SetCurrent = 0;   // A, stored "%.3f"
     QString TestOption;      // the measured item as typed in the grid ("V" or "C"), stored unchanged
     double RealValue = 0;    // the reading, stored "%.4f"
+    bool HasReading = true;  // false: no reading came for the step; RealValue is stored empty
     double MaxValue = 0;     // first limit, stored "%.3f"
     double MinValue = 0;     // second limit, stored "%.3f"
     double Delay = 0;        // seconds, stored "%.3f" (single step: the wait used; run: as entered)

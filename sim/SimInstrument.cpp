@@ -198,6 +198,10 @@ QByteArray SimInstrument::query(const SimScpiCommand& cmd, bool* answered)
     const auto measured = [this](double value, double noise) {
         return m_noiseOn ? value + m_random.symmetric(noise) : value;
     };
+    if (h == "MEAS:VOLT" && !m_voltageReply.isEmpty())
+        return m_voltageReply;
+    if (h == "MEAS:CURR" && !m_currentReply.isEmpty())
+        return m_currentReply;
 
     if (h == "*IDN")
         return identification();

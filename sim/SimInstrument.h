@@ -70,6 +70,12 @@ public:
     void setDvmInput(double volts, double swingVolts = 0.0, double periodSeconds = 20.0);
     double dvmInput() const;
 
+    // Readings a test needs exactly (a limit plus a ten-millionth, a form of its own):
+    // "MEAS:VOLT?" and "MEAS:CURR?" answer these texts (without line feed) whatever the output
+    // does, until they are set back to empty.
+    void setMeasuredVoltageReply(const QByteArray& text) { m_voltageReply = text; }
+    void setMeasuredCurrentReply(const QByteArray& text) { m_currentReply = text; }
+
     // Reading noise: +-0.5 mV on voltages, +-0.1 mA on currents; deterministic per seed.
     void setNoiseEnabled(bool on) { m_noiseOn = on; }
     bool noiseEnabled() const { return m_noiseOn; }
@@ -131,6 +137,8 @@ private:
     double m_dvmSwing = 0.05;
     double m_dvmPeriod = 20.0;
     QElapsedTimer m_clock;
+    QByteArray m_voltageReply;
+    QByteArray m_currentReply;
 
     bool m_noiseOn = true;
     SimRandom m_random{0x5eed};

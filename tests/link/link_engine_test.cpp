@@ -24,6 +24,7 @@ private slots:
     void lateReplyAfterTimeOut();
     void queryWaitsForResync();
     void setLineKeepsPartReply();
+    void lineSerialsTellWhichQueryAReadingAnswers();
     void commStateMarksLinkDown();
     void ledsBlinkWhileSilent();
     void garbageKeepsLastReading();
@@ -310,6 +311,32 @@ void LinkEngineTest::setLineKeepsPartReply()
         QCOMPARE(measured.first().at(1).toDouble(), 12.3456);
     }
     QVERIFY2(midReply >= 5, qPrintable(QString::number(midReply)));
+}
+
+void LinkEngineTest::lineSerialsTellWhichQueryAReadingAnswers()
+{
+    // A reading asked for before a set line but arriving after it must still be known as
+    // older than the set line; one asked for after it as newer.
+    LinkRig rig;
+    rig.sim.instrument().setDvmInput(3.25);
+    rig.sim.setReplyDelayMs(60);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    QList<quint64> answered;
+    connect(&rig.state, &InstrumentState::measured, [&] { answered.append(rig.engine.answeredQueryLine()); });
+
+    QCOMPARE(rig.engine.lastLineSerial(), quint64(0));
+    rig.commands.SendPowerReadMeasDVM(0);          // line 1, answered 60 ms later
+    rig.commands.SendPowerSetVoltage(1.0);         // line 2 goes out while line 1 is pending
+    QCOMPARE(rig.engine.lastLineSerial(), quint64(2));
+    QVERIFY(rig.waitIdle(1000));
+    rig.commands.SendPowerReadMeasDVM(1000);       // line 3
+    QCOMPARE(answered, (QList<quint64>{1, 3}));
+    QCOMPARE(rig.engine.lastLineSerial(), quint64(3));
+    // Outside the handling of a reply nothing is being answered.
+    QCOMPARE(rig.engine.answeredQueryLine(), quint64(0));
+    QVERIFY(rig.waitForLines(3));
+    QCOMPARE(rig.lines(), (QList<QByteArray>{"MEAS:DVM?", "VOLT 1.0000", "MEAS:DVM?"}));
 }
 
 void LinkEngineTest::commStateMarksLinkDown()

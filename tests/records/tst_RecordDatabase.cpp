@@ -161,24 +161,32 @@ void TestRecordDatabase::firstRecordingCreatesTheFileThenAppends()
 void TestRecordDatabase::storedTextForms_data()
 {
     QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("hasReading");
     QTest::addColumn<QString>("row");
-    QTest::newRow("decimal point") << "."
+    QTest::newRow("decimal point") << "." << true
                                    << "1|2024-03-07 09:05:03|12.500|1.000|C|1.0004|5.100|4.900|1.001|NoPass";
-    QTest::newRow("decimal comma") << ","
+    QTest::newRow("decimal comma") << "," << true
                                    << "1|2024-03-07 09:05:03|12,500|1,000|C|1,0004|5,100|4,900|1,001|NoPass";
+    QTest::newRow("no reading came: empty text, not 0") << "." << false
+                                   << "1|2024-03-07 09:05:03|12.500|1.000|C||5.100|4.900|1.001|NoPass";
 }
 
 void TestRecordDatabase::storedTextForms()
 {
     QFETCH(QString, separator);
+    QFETCH(bool, hasReading);
     QFETCH(QString, row);
     DecimalSeparators::setSystem(separator);
     Folder f;
     QString error;
-    QCOMPARE(f.db.insertRun(QStringLiteral("forms"), {step(12.5, 1, "C", 1.00037, 5.1, 4.9, 1.001, "NoPass")}, &error,
-                            at("2024-03-07 09:05:03")),
-             RecordStatus::Ok);
+    TestRecord record = step(12.5, 1, "C", 1.00037, 5.1, 4.9, 1.001, "NoPass");
+    record.HasReading = hasReading;
+    QCOMPARE(f.db.insertRun(QStringLiteral("forms"), {record}, &error, at("2024-03-07 09:05:03")), RecordStatus::Ok);
     QCOMPARE(plainRows(f.file(QStringLiteral("forms.mdb"))), QStringList{row});
+    if (!hasReading)  // stored as empty text: the query window shows an empty cell, not "0"
+        QCOMPARE(plainRows(f.file(QStringLiteral("forms.mdb")),
+                           QStringLiteral("SELECT COUNT(*) FROM TestGoNG WHERE RealValue = ''")),
+                 QStringList{QStringLiteral("1")});
 }
 
 void TestRecordDatabase::aRunIsOneTransactionRolledBackOnError()

@@ -1,0 +1,74 @@
+#include "TestScheme.h"
+
+#include "DecimalSeparators.h"
+#include "Helpers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vd {
+
+namespace {
+// Waits at or below this get the settle allowance: the instrument needs it to follow a step.
+constexpr int kShortWaitMs = 200;
+// Cells hold three decimals; 1000 × 1.005 is 1004.999… in binary and must still count 1005 ms.
+constexpr double kMillisecondSlack = 1e-6;
+// Room above the step wait for the settle allowance, so the sum still fits a timer.
+constexpr double kLongestWaitMs = double(std::numeric_limits<int>::max()) - 10000.0;
+} // namespace
+
+QString TestStep::recordedItem() const
+{
+    return measuresCurrent() ? QStringLiteral("C") : QStringLiteral("V");
+}
+
+double TestStep::number(const QString& text)
+{
+    // A cell says nothing about its separator: the system's is tried first, then the other.
+    return StrToFloatFromSettings(text, QString());
+}
+
+QString TestStep::numberText(double value, int decimals)
+{
+    QString s = QString::asprintf("%.*f", decimals, value);
+    const QString separator = DecimalSeparators::system();
+    if (separator != QLatin1String("."))
+        s.replace(QLatin1Char('.'), separator);
+    return s;
+}
+
+bool TestStep::delayFits(double seconds)
+{
+    return seconds >= 0.0 && seconds * 1000.0 <= kLongestWaitMs;
+}
+
+int TestStep::stepWaitMs() const
+{
+    const double seconds = delaySeconds();
+    if (!delayFits(seconds))
+        return 1;
+    return int(std::floor(seconds * 1000.0 + kMillisecondSlack)) + 1;
+}
+
+int TestStep::effectiveWaitMs(int settleMs) const
+{
+    const int d = stepWaitMs();
+    return d > kShortWaitMs ? d : d + settleMs;
+}
+
+bool IsTestNumberColumn(int column)
+{
+    switch (column) {
+    case TestStep::SetVoltage:
+    case TestStep::SetCurrent:
+    case TestStep::ActualValue:
+    case TestStep::MaxValue:
+    case TestStep::MinValue:
+    case TestStep::Delay:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace vd

@@ -1,0 +1,276 @@
+#include "AutoTestPage.h"
+
+#include "ErrorBox.h"
+#include "IniFile.h"
+#include "QueryReportWindow.h"
+#include "SettingsStore.h"
+#include "TestGridModel.h"
+#include "TestGridView.h"
+#include "TestParaFile.h"
+#include "TestRunPanel.h"
+#include "TestSetPanel.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vd {
+
+AutoTestPage::AutoTestPage(QWidget* window, LinkEngine* engine, const InstrumentState* instrument,
+                           SetPointPath* setPoints)
+    : QObject(window)
+    , m_window(window)
+    , m_setPanel(new TestSetPanel(window))
+    , m_runPanel(new TestRunPanel(window))
+    , m_sink(RecordDatabase::standard())
+    , m_run(new AutoTestRun(engine, instrument, setPoints, &m_sink, this))
+{
+    m_run->setLimits(m_cvMax, m_ccMax);
+    connect(m_runPanel->step(), &QPushButton::clicked, this, &AutoTestPage::ButtonTestStepClick);
+    connect(m_runPanel->run(), &QPushButton::clicked, this, &AutoTestPage::ButtonTestRunClick);
+    connect(m_runPanel->stop(), &QPushButton::clicked, this, &AutoTestPage::ButtonTestStopClick);
+    connect(m_runPanel->clearResults(), &QPushButton::clicked, this, &AutoTestPage::ButtonTestClearRealValueClick);
+    connect(m_runPanel->saveScheme(), &QPushButton::clicked, this, &AutoTestPage::ButtonTestSaveTestTableClick);
+    connect(m_runPanel->openScheme(), &QPushButton::clicked, this, &AutoTestPage::ButtonTestOpenTestTableClick);
+    connect(m_runPanel->report(), &QPushButton::clicked, this, &AutoTestPage::ButtonTestReportManageClick);
+    connect(m_runPanel->databaseName(), &QLineEdit::editingFinished, this, &AutoTestPage::normalizeDatabaseName);
+    connect(m_run, &AutoTestRun::stepApplied, this, &AutoTestPage::onStepApplied);
+    connect(m_run, &AutoTestRun::stepJudged, this, &AutoTestPage::onStepJudged);
+    connect(m_run, &AutoTestRun::progressChanged, this, [this](double f) { emit gaugeChanged(true, f); });
+    connect(m_run, &AutoTestRun::finished, this, &AutoTestPage::onFinished);
+}
+
+void AutoTestPage::setRecordDatabase(const RecordDatabase& database)
+{
+    m_sink.setDatabase(database);
+}
+
+void AutoTestPage::SetListTestVoltageCurrentMAXPara(double cvMax, double ccMax)
+{
+    m_cvMax = cvMax;
+    m_ccMax = ccMax;
+    m_setPanel->SetListTestVoltageCurrentMAXPara(cvMax, ccMax);
+    m_run->setLimits(cvMax, ccMax);
+}
+
+void AutoTestPage::ReadTestPara(const IniFile& ini)
+{
+    applyTestPara(TestParaFile::read(ini));
+}
+
+bool AutoTestPage::WriteTestPara(SettingsStore& settings) const
+{
+    return settings.writeNumberSections(TestParaFile::updates(testPara()));
+}
+
+TestParaStru AutoTestPage::testPara() const
+{
+    TestParaStru p;
+    m_setPanel->collect(&p);
+    p.TestDBName = RecordDatabase::normalizedName(m_runPanel->databaseName()->text());
+    return p;
+}
+
+void AutoTestPage::applyTestPara(const TestParaStru& para)
+{
+    m_setPanel->apply(para);
+    m_runPanel->databaseName()->setText(RecordDatabase::normalizedName(para.TestDBName));
+}
+
+TestScheme AutoTestPage::scheme() const
+{
+    TestScheme s;
+    s.steps = m_setPanel->model()->steps();
+    s.databaseName = RecordDatabase::normalizedName(m_runPanel->databaseName()->text());
+    return s;
+}
+
+void AutoTestPage::normalizeDatabaseName()
+{
+    QLineEdit* edit = m_runPanel->databaseName();
+    const QString name = RecordDatabase::normalizedName(edit->text());
+    if (edit->text() != name)
+        edit->setText(name);
+}
+
+void AutoTestPage::showError(const QString& message)
+{
+    ErrorBox::MyErrorProc(message, m_window);
+}
+
+void AutoTestPage::showRefusal(const AutoTestRun::Check& check)
+{
+    switch (check.refusal) {
+    case AutoTestRun::Refusal::NotConnected:
+        showError(tr("The instrument is not connected: the test was not started."));
+        break;
+    case AutoTestRun::Refusal::ValueOutOfRange:
+        showError(tr("Step %1: the set voltage or current is negative or above the maximum (%2 V, %3 A). "
+                     "The test was not started.")
+                      .arg(check.step)
+                      .arg(TestStep::numberText(m_cvMax, 3), TestStep::numberText(m_ccMax, 3)));
+        break;
+    case AutoTestRun::Refusal::DelayOutOfRange:
+        showError(tr("Step %1: the delay is negative or too long to wait for. The test was not started.")
+                      .arg(check.step));
+        break;
+    case AutoTestRun::Refusal::None:
+    case AutoTestRun::Refusal::Busy:
+    case AutoTestRun::Refusal::NoSteps:
+        break;
+    }
+}
+
+void AutoTestPage::ButtonTestStepClick()
+{
+    normalizeDatabaseName();
+    const TestScheme s = scheme();
+    const int row = m_setPanel->grid()->selectedStep();
+    const AutoTestRun::Check check = m_run->checkStep(s, row);
+    if (check.refusal != AutoTestRun::Refusal::None) {
+        showRefusal(check);
+        return;
+    }
+    m_runPanel->step()->setEnabled(false);
+    emit lockChanged(Lock::SingleStep);
+    m_runPanel->setIdleControlsEnabled(false);
+    m_runPanel->run()->setEnabled(false);
+    m_run->step(s, row);
+}
+
+void AutoTestPage::ButtonTestRunClick()
+{
+    normalizeDatabaseName();
+    const TestScheme s = scheme();
+    const AutoTestRun::Check check = m_run->checkRun(s);
+    if (check.refusal != AutoTestRun::Refusal::None) {
+        showRefusal(check);
+        return;
+    }
+    m_setPanel->grid()->setTopStep(0);
+    m_setPanel->grid()->selectStep(0);
+    emit lockChanged(Lock::Run);
+    m_runPanel->showRunning(true);
+    m_runPanel->setIdleControlsEnabled(false);
+    m_run->run(s);
+}
+
+void AutoTestPage::ButtonTestStopClick()
+{
+    m_run->stop();
+}
+
+void AutoTestPage::onStepApplied(int row)
+{
+    // The step being applied is selected, with the one before it at the top.
+    m_setPanel->grid()->selectStep(row);
+    m_setPanel->grid()->setTopStep(row - 1);
+}
+
+void AutoTestPage::onStepJudged(const AutoTestRun::StepResult& result)
+{
+    TestGridModel* model = m_setPanel->model();
+    model->setCell(result.row, TestStep::ActualValue,
+                   result.hasReading ? TestStep::numberText(result.reading, 4) : tr("No reading"));
+    model->setCell(result.row, TestStep::Verdict, result.verdict());
+}
+
+void AutoTestPage::showRecordFailure(const AutoTestRun::Outcome& outcome)
+{
+    if (outcome.recordStatus == RecordStatus::FileError)
+        showError(outcome.recordError);
+    else
+        showError(RecordDatabase::fileErrorText() + QLatin1Char('\n') + outcome.recordError);
+}
+
+void AutoTestPage::showVerdict(bool passed)
+{
+    QMessageBox box(passed ? QMessageBox::Information : QMessageBox::Critical, m_window->window()->windowTitle(),
+                    passed ? tr("Pass the test!") : tr("Fail the test!"), QMessageBox::Ok, m_window);
+    box.setObjectName(QStringLiteral("TestVerdictBox"));
+    box.exec();
+}
+
+void AutoTestPage::onFinished(const AutoTestRun::Outcome& outcome)
+{
+    const bool completed = outcome.reason == AutoTestRun::EndReason::Completed;
+    const bool recordOk = outcome.recorded && outcome.recordStatus == RecordStatus::Ok;
+    if (completed && outcome.recorded && !recordOk)
+        showRecordFailure(outcome);
+    if (outcome.reason == AutoTestRun::EndReason::LinkLost)
+        showError(tr("The link to the instrument was lost: the test was stopped and nothing was recorded."));
+
+    if (outcome.mode == AutoTestRun::Mode::SingleStep) {
+        if (completed && recordOk) {
+            TestGridView* grid = m_setPanel->grid();
+            const int last = m_setPanel->model()->stepCount() - 1;
+            grid->setTopStep(outcome.row < last ? outcome.row : 0);
+            grid->selectStep(outcome.row < last ? outcome.row + 1 : 0);
+        }
+        m_runPanel->step()->setEnabled(true);
+        m_runPanel->run()->setEnabled(true);
+        m_runPanel->setIdleControlsEnabled(true);
+        emit lockChanged(Lock::None);
+        return;
+    }
+    // The verdict is shown even when recording failed: the operator must know it.
+    if (completed)
+        showVerdict(outcome.allPassed);
+    m_runPanel->showRunning(false);
+    m_runPanel->setIdleControlsEnabled(true);
+    emit lockChanged(Lock::None);
+    emit gaugeChanged(false, 0.0);
+}
+
+void AutoTestPage::ButtonTestClearRealValueClick()
+{
+    m_setPanel->model()->clearResults();
+}
+
+bool AutoTestPage::saveSchemeTo(const QString& path)
+{
+    QString error;
+    if (TestParaFile::saveScheme(TestParaFile::schemeFileName(path), testPara(), &error))
+        return true;
+    showError(error);
+    return false;
+}
+
+bool AutoTestPage::openSchemeFrom(const QString& path)
+{
+    TestParaStru para;
+    QString error;
+    if (!TestParaFile::openScheme(path, &para, &error)) {
+        showError(error);
+        return false;
+    }
+    applyTestPara(para);
+    return true;
+}
+
+void AutoTestPage::ButtonTestSaveTestTableClick()
+{
+    const QString path = QFileDialog::getSaveFileName(m_window, tr("Save Auto Test Scheme As"),
+                                                      QCoreApplication::applicationDirPath(),
+                                                      QStringLiteral("Param files (*.Gng)"));
+    if (!path.isEmpty())
+        saveSchemeTo(path);
+}
+
+void AutoTestPage::ButtonTestOpenTestTableClick()
+{
+    const QString path = QFileDialog::getOpenFileName(m_window, tr("Open Auto Test Scheme File"),
+                                                      QCoreApplication::applicationDirPath(),
+                                                      QStringLiteral("Param files (*.Gng)"));
+    if (!path.isEmpty())
+        openSchemeFrom(path);
+}
+
+void AutoTestPage::ButtonTestReportManageClick()
+{
+    QueryReportWindow::open(m_window);
+}
+
+} // namespace vd
