@@ -320,7 +320,9 @@ void TestAutoTestRun::readingAskedBeforeTheSetLineIsNotTheStepsReading()
     QVERIFY(rig.connect());
     rig.link.commands.SendPowerSetVoltageCurrent(1.0, 1.0);
     QTest::qWait(200);
-    rig.link.sim.setReplyDelayMs(120);
+    // Long enough to press Step inside a voltage query, short enough that a fresh reading fits
+    // the step's wait with room to spare on a loaded machine.
+    rig.link.sim.setReplyDelayMs(60);
     int staleAfterSet = 0;
     quint64 setLine = 0;
     QObject::connect(&rig.link.state, &InstrumentState::measured, [&](int channel, double value) {
