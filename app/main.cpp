@@ -1,5 +1,6 @@
 #include "IniFile.h"
 #include "MainWindow.h"
+#include "SaveLoop.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "VoltdeckApplication.h"
@@ -20,6 +21,15 @@ int storePort(int argc, char** argv)
     vd::IniFile ini(vd::SettingsStore::defaultSettingsFilePath());
     return ini.writeString(vd::SettingsKeys::SystemPara, vd::SettingsKeys::CommPort, args.at(i + 1)) ? 0 : 1;
 }
+
+// `--save-loop DIR`: the crash-safety test's hook (see SaveLoop); no window.
+int saveLoop(int argc, char** argv, int index)
+{
+    QCoreApplication app(argc, argv);
+    if (index + 1 >= argc)
+        return 2;
+    return vd::SaveLoop::run(QString::fromLocal8Bit(argv[index + 1]));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -27,6 +37,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--set-port") == 0)
             return storePort(argc, argv);
+        if (qstrcmp(argv[i], "--save-loop") == 0)
+            return saveLoop(argc, argv, i);
     }
     vd::VoltdeckApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("voltdeck"));

@@ -1,0 +1,64 @@
+#include "SaveLoop.h"
+
+#include "PltFile.h"
+#include "SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+namespace vd {
+
+namespace {
+// Generation 1 has three times the points of generation 0, so a file cut
+// short or mixed from both can never pass for either.
+PltFile::Channels plotData(int generation)
+{
+    PltFile::Channels channels;
+    const int points = generation == 0 ? 2000 : 6000;
+    for (int c = 0; c < PltFile::ChannelCount; ++c) {
+        for (int i = 0; i < points; ++i)
+            channels[size_t(c)].append(i * 0.25, 10.0 * c + generation + i * 1e-4);
+    }
+    return channels;
+}
+
+bool saveAll(const QString& dir, SettingsStore& store, const PltFile::Channels& plot, int generation)
+{
+    QString error;
+    const double start = generation == 0 ? 1.5 : 2.75;
+    if (!store.WriteVoltageSweepPara(start, start + 10.0, 0.5, 100.0 + generation))
+        return false;
+    if (!store.saveSnapshot(QDir(dir).filePath(QLatin1String(SaveLoop::SnapshotName)), &error))
+        return false;
+    PltFile::Snapshots snapshots;
+    for (int c = 0; c < PltFile::ChannelCount; ++c)
+        snapshots[size_t(c)] = plot[size_t(c)].snapshot();
+    return PltFile::save(QDir(dir).filePath(QLatin1String(SaveLoop::PlotName)), snapshots, &error);
+}
+} // namespace
+
+int SaveLoop::run(const QString& dir)
+{
+    SettingsStore store(QDir(dir).filePath(QLatin1String(SettingsName)));
+    const PltFile::Channels plots[2] = {plotData(0), plotData(1)};
+    const char* names[] = {SettingsName, SnapshotName, PlotName};
+    for (int generation = 0; generation < 2; ++generation) {
+        if (!saveAll(dir, store, plots[generation], generation))
+            return 1;
+        for (const char* name : names) {
+            const QString ref = QDir(dir).filePath(QStringLiteral("ref-%1-%2").arg(generation).arg(QLatin1String(name)));
+            QFile::remove(ref);
+            if (!QFile::copy(QDir(dir).filePath(QLatin1String(name)), ref))
+                return 1;
+        }
+    }
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (int generation = 0;; generation ^= 1) {
+        if (!saveAll(dir, store, plots[generation], generation))
+            return 1;
+    }
+}
+
+} // namespace vd

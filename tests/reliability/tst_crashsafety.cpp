@@ -1,0 +1,80 @@
+// The real program killed with SIGKILL at random moments while it saves the
+// settings file, a snapshot and a plot file: afterwards every file must be one
+// of the two whole contents it alternates between, never a mix or a stub.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
+class TestCrashSafety : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void killedWhileSavingLeavesWholeFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QStringList names = {QStringLiteral("syscfg.ini"), QStringLiteral("state.Par"),
+                                   QStringLiteral("plot.plt")};
+        // Seeded from the clock so every run probes other moments; the seed is
+        // printed so a failure can be replayed.
+        const quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
+        qInfo("seed %u", seed);
+        QRandomGenerator random(seed);
+
+        constexpr int kills = 200;
+        QHash<QString, int> newerSeen;
+        int torn = 0;
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < kills; ++i) {
+            QProcess program;
+            program.start(QStringLiteral(VOLTDECK_EXE), {QStringLiteral("--save-loop"), dir.path()});
+            QVERIFY(program.waitForStarted(10000));
+            QVERIFY2(program.waitForReadyRead(30000), "the save loop never got ready");
+            QVERIFY(program.readAllStandardOutput().startsWith("ready"));
+            // Each full round of saves takes a few milliseconds: any delay up to
+            // a few rounds lands anywhere inside one of the three saves.
+            QThread::usleep(random.bounded(20000u));
+            ::kill(pid_t(program.processId()), SIGKILL);
+            QVERIFY(program.waitForFinished(10000));
+            QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+
+            for (const QString& name : names) {
+                const QByteArray now = readAll(dir.filePath(name));
+                const QByteArray older = readAll(dir.filePath(QStringLiteral("ref-0-") + name));
+                const QByteArray newer = readAll(dir.filePath(QStringLiteral("ref-1-") + name));
+                QVERIFY(!older.isEmpty() && !newer.isEmpty() && older != newer);
+                if (now != older && now != newer) {
+                    ++torn;
+                    qWarning("kill %d left %s with %lld bytes (whole files have %lld or %lld)", i,
+                             qPrintable(name), qlonglong(now.size()), qlonglong(older.size()),
+                             qlonglong(newer.size()));
+                }
+                if (now == newer)
+                    ++newerSeen[name];
+            }
+        }
+        qInfo("%d kills in %lld ms", kills, qlonglong(clock.elapsed()));
+        QCOMPARE(torn, 0);
+        // The kills really landed on both sides of the saves: a loop that never
+        // got past its first save would pass the check above without proving it.
+        for (const QString& name : names)
+            QVERIFY2(newerSeen.value(name) > 0 && newerSeen.value(name) < kills, qPrintable(name));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCrashSafety)
+#include "tst_crashsafety.moc"

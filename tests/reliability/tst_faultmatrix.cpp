@@ -1,0 +1,170 @@
+// The whole program (main window, link, poller, readouts) against the simulator
+// under each line fault in turn: the window keeps answering, no error boxes
+// pile up, no reading is shown that the instrument did not send, and the link
+// comes back by itself once the fault ends.
+#include "../shell/ShellFixture.h"
+
+#include "InstrumentState.h"
+#include "LinkEngine.h"
+#include "SegmentDisplay.h"
+#include "SimInstrument.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QtTest>
+#include <cmath>
+
+using namespace vd;
+using namespace vd::test;
+
+namespace {
+// The event loop's answer time is the gap between ticks of a short timer.
+class LoopProbe : public QObject
+{
+public:
+    static constexpr int IntervalMs = 10;
+    LoopProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed() / 1000000;
+            worstMs = qMax(worstMs, now - m_last - IntervalMs);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start(IntervalMs);
+    }
+    qint64 worstMs = 0;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+};
+
+// Readouts by name; the plot window holds copies we do not look at.
+SegmentDisplay* readout(MainWindow* w, const char* name)
+{
+    for (SegmentDisplay* d : w->findChildren<SegmentDisplay*>(QLatin1String(name)))
+        if (d->window() == w)
+            return d;
+    return nullptr;
+}
+
+QString label(MainWindow* w, const char* name)
+{
+    for (QLabel* l : w->findChildren<QLabel*>(QLatin1String(name)))
+        if (l->window() == w)
+            return l->text();
+    return QString();
+}
+
+const char* const kReadouts[3] = {"iAnalogVoltageRealValue", "iAnalogCurrentRealValue", "iAnalogDVMVoltageValue"};
+
+bool allFresh(MainWindow* w)
+{
+    for (const char* name : kReadouts)
+        if (readout(w, name)->isStale())
+            return false;
+    return true;
+}
+} // namespace
+
+class TestFaultMatrix : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Translations::apply(1); }
+
+    void faultThenRecovery_data()
+    {
+        QTest::addColumn<int>("fault");  // a SimFault, or -1 for the adapter pulled and plugged back
+        QTest::newRow("silent instrument") << int(SimFault::Silent);
+        QTest::newRow("garbage bytes") << int(SimFault::Garbage);
+        QTest::newRow("replies split across blocks") << int(SimFault::SplitReplies);
+        QTest::newRow("CR LF line ends") << int(SimFault::CrLf);
+        QTest::newRow("replies past the time-out") << int(SimFault::SlowReplies);
+        QTest::newRow("over-long lines") << int(SimFault::OverlongLines);
+        QTest::newRow("hang-up and restart") << -1;
+    }
+
+    void faultThenRecovery()
+    {
+        QFETCH(int, fault);
+        // Readouts under a sanitizer run several times slower; a frozen loop
+        // (a blocking wait for a reply) shows as 400 ms or more either way.
+#if defined(__SANITIZE_ADDRESS__)
+        const qint64 answerBoundMs = 250;
+#else
+        const qint64 answerBoundMs = 100;
+#endif
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        const QString link = f.dir.filePath(QStringLiteral("psu"));
+        QVERIFY(f.sim->makeLink(link));
+        f.sim->setFaultSeed(14);
+        // Noise off and a steady DVM input: every reading the instrument sends is known.
+        f.sim->withInstrument([](SimInstrument& s) {
+            s.setNoiseEnabled(false);
+            s.setLoadOhms(10.0);
+            s.setDvmInput(5.0, 0.0);
+            s.handleLine("VOLT 12;CURR 2");
+            s.handleLine("OUTP 1");
+        });
+        const double sent[3] = {12.0, 1.2, 5.0};
+
+        MessageBoxCloser boxes;
+        f.startWindow({{SettingsKeys::CommPort, link}});
+        MainWindow* w = f.window.get();
+
+        QStringList wrong;
+        connect(w->instrument(), &InstrumentState::measured, this, [&](int channel, double value) {
+            if (channel < 0 || channel > 2 || std::abs(value - sent[channel]) > 1e-9)
+                wrong << QStringLiteral("channel %1 decoded %2").arg(channel).arg(value, 0, 'g', 17);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(label(w, "LabelStatusBarComm"), QStringLiteral("Comm Sucessful"), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(allFresh(w), 5000);
+
+        LoopProbe probe;
+        const auto checkShown = [&] {
+            for (int c = 0; c < 3; ++c) {
+                const double shown = readout(w, kReadouts[c])->value();
+                if (std::abs(shown - sent[c]) > 1e-9)
+                    wrong << QStringLiteral("%1 shows %2").arg(QLatin1String(kReadouts[c])).arg(shown, 0, 'g', 17);
+            }
+        };
+        const auto runFor = [&](int ms) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < ms) {
+                QTest::qWait(50);
+                checkShown();
+            }
+        };
+
+        if (fault >= 0)
+            f.sim->setFault(SimFault(fault), true);
+        else
+            f.sim->hangUp();
+        runFor(3000);
+        if (fault >= 0)
+            f.sim->setFault(SimFault(fault), false);
+        else
+            QVERIFY(f.sim->restart());
+
+        // Recovery: identified again if the link went down, polling, every readout fresh.
+        QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(label(w, "LabelStatusBarComm"), QStringLiteral("Comm Sucessful"), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(allFresh(w), 8000);
+        runFor(1000);
+
+        qInfo("worst event-loop answer %lld ms, %lld error boxes", probe.worstMs, qlonglong(boxes.texts.size()));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join(QStringLiteral("; "))));
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QStringLiteral(" | "))));
+        QVERIFY2(probe.worstMs <= answerBoundMs, qPrintable(QString::number(probe.worstMs)));
+    }
+};
+
+QTEST_MAIN(TestFaultMatrix)
+#include "tst_faultmatrix.moc"
