@@ -1,6 +1,7 @@
 #include "SaveLoop.h"
 
 #include "PltFile.h"
+#include "RecordDatabase.h"
 #include "SettingsStore.h"
 
 #include <QDir>
@@ -34,7 +35,16 @@ bool saveAll(const QString& dir, SettingsStore& store, const PltFile::Channels& 
     PltFile::Snapshots snapshots;
     for (int c = 0; c < PltFile::ChannelCount; ++c)
         snapshots[size_t(c)] = plot[size_t(c)].snapshot();
-    return PltFile::save(QDir(dir).filePath(QLatin1String(SaveLoop::PlotName)), snapshots, &error);
+    if (!PltFile::save(QDir(dir).filePath(QLatin1String(SaveLoop::PlotName)), snapshots, &error))
+        return false;
+    // One auto-test run of RunLength steps per round: a killed insert must leave
+    // whole runs only.
+    const RecordDatabase records(dir, RecordDatabase::standardTemplateFile());
+    QVector<TestRecord> run;
+    for (int i = 0; i < SaveLoop::RunLength; ++i)
+        run.append(TestRecord{1.0 + i, 0.5, QStringLiteral("V"), 1.0 + i, 1.1 + i, 0.9 + i, 0.1,
+                              QStringLiteral("Pass")});
+    return records.insertRun(QLatin1String(SaveLoop::RecordName), run, &error) == RecordStatus::Ok;
 }
 } // namespace
 

@@ -1,11 +1,15 @@
 // The real program killed with SIGKILL at random moments while it saves the
-// settings file, a snapshot and a plot file: afterwards every file must be one
-// of the two whole contents it alternates between, never a mix or a stub.
+// settings file, a snapshot and a plot file and inserts auto-test runs:
+// afterwards every file must be one of the two whole contents it alternates
+// between, never a mix or a stub, and the record file holds whole runs only,
+// never fewer than before.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -19,6 +23,26 @@ private:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Rows in the record file, or -1 when it cannot be read or is damaged.
+    static qint64 recordRows(const QString& path)
+    {
+        qint64 rows = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(path);
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next()
+                    && q.value(0).toString() == QLatin1String("ok")
+                    && q.exec(QStringLiteral("SELECT COUNT(*) FROM TestGoNG")) && q.next())
+                    rows = q.value(0).toLongLong();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return rows;
     }
 
 private slots:
@@ -37,6 +61,8 @@ private slots:
         constexpr int kills = 200;
         QHash<QString, int> newerSeen;
         int torn = 0;
+        qint64 rowsBefore = 0;
+        constexpr int runLength = 7;  // SaveLoop::RunLength
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < kills; ++i) {
@@ -66,8 +92,13 @@ private slots:
                 if (now == newer)
                     ++newerSeen[name];
             }
+            const qint64 rows = recordRows(dir.filePath(QStringLiteral("DB/SaveLoop.mdb")));
+            QVERIFY2(rows >= 0, "the record file is damaged");
+            QVERIFY2(rows % runLength == 0, qPrintable(QStringLiteral("kill %1 left %2 rows").arg(i).arg(rows)));
+            QVERIFY2(rows >= rowsBefore, "committed runs were lost");
+            rowsBefore = rows;
         }
-        qInfo("%d kills in %lld ms", kills, qlonglong(clock.elapsed()));
+        qInfo("%d kills in %lld ms, %lld records kept", kills, qlonglong(clock.elapsed()), rowsBefore);
         QCOMPARE(torn, 0);
         // The kills really landed on both sides of the saves: a loop that never
         // got past its first save would pass the check above without proving it.
