@@ -52,8 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (back.isEmpty())
             __builtin_trap();
     }
-    if (again.keyValues(section) != before && !section.isEmpty()) {
+    const QList<QPair<QString, QString>> after = again.keyValues(section);
+    if (after != before) {
         // Writing another section must leave this one as it was.
+        for (const auto& kv : before)
+            qWarning("before: [%s]=[%s]", qPrintable(kv.first), qPrintable(kv.second));
+        for (const auto& kv : after)
+            qWarning("after:  [%s]=[%s]", qPrintable(kv.first), qPrintable(kv.second));
         __builtin_trap();
     }
     return 0;

@@ -160,10 +160,22 @@ struct IniFile::Content
             bom = body.left(3);
             body.remove(0, 3);
         }
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString probe = utf8.decode(body);  // decoding is lazy: convert to see errors
-        Q_UNUSED(probe);
-        gb18030 = utf8.hasError();
+        // Line by line: a character cut off at the end of a line (a file
+        // truncated inside its last character) does not count against UTF-8.
+        // Probing the whole body would accept it at the end of the file but
+        // reject it once a write has put a line after it, and every other
+        // line of the file would then be read as GB18030.
+        gb18030 = false;
+        for (qsizetype from = 0; from < body.size() && !gb18030;) {
+            qsizetype nl = body.indexOf('\n', from);
+            if (nl < 0)
+                nl = body.size();
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString probe = utf8.decode(QByteArrayView(body.constData() + from, nl - from));  // lazy: convert to see errors
+            Q_UNUSED(probe);
+            gb18030 = utf8.hasError();
+            from = nl + 1;
+        }
 
         bool eolSeen = false;
         qsizetype start = 0;

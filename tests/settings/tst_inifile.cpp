@@ -56,6 +56,8 @@ private slots:
     void writeString();
     void writeStringsMatchesKeyByKey_data();
     void writeStringsMatchesKeyByKey();
+    void otherKeysReadTheSameAfterAWrite_data();
+    void otherKeysReadTheSameAfterAWrite();
     void invalidNamesRefused_data();
     void invalidNamesRefused();
     void longValuesSurviveSaveAndLoad();
@@ -258,6 +260,36 @@ void TestIniFile::writeString()
     QCOMPARE(ini.readString(section, key, QStringLiteral("DEF")), expectedValue);
     IniFile fresh(m_path);
     QCOMPARE(fresh.readString(section, key, QStringLiteral("DEF")), expectedValue);
+}
+
+// A write to one section must not change how the rest of the file reads, in
+// particular not its encoding.
+void TestIniFile::otherKeysReadTheSameAfterAWrite_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::newRow("UTF-8 file cut inside its last character")
+        << QByteArray("[TestPara]\nName=电源测试\nMemo=中\xe6\x96") << "TestPara";
+    // Found by fuzzing: a BOM, control characters and a cut character at the end.
+    QTest::newRow("BOM, control bytes, cut character")
+        << QByteArray("\xef\xbb\xbf[SystemPara]\x16\x16\x16\x16\nLsuasnsgsssssssage=0804\xef\xbb") << "SystemPara";
+    QTest::newRow("GB18030 file cut inside its last character")
+        << QByteArray(gb18030("[TestPara]\nName=电源测试\nMemo=中") + "\xd6") << "TestPara";
+}
+
+void TestIniFile::otherKeysReadTheSameAfterAWrite()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QVERIFY(putFile(m_path, before));
+    const KeyValues expected = IniFile(m_path).keyValues(section);
+    QVERIFY(!expected.isEmpty());
+    IniFile ini(m_path);
+    QVERIFY2(ini.writeString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("方案 12,5")),
+             qPrintable(ini.lastError()));
+    IniFile fresh(m_path);
+    QCOMPARE(fresh.keyValues(section), expected);
+    QCOMPARE(fresh.readString(QStringLiteral("Other"), QStringLiteral("Key"), QString()), QStringLiteral("方案 12,5"));
 }
 
 void TestIniFile::writeStringsMatchesKeyByKey_data()
