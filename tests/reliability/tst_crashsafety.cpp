@@ -3,6 +3,7 @@
 // afterwards every file must be one of the two whole contents it alternates
 // between, never a mix or a stub, and the record file holds whole runs only,
 // never fewer than before.
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
 
