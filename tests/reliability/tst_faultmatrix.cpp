@@ -42,21 +42,15 @@ private:
     qint64 m_last = 0;
 };
 
-// Readouts by name; the plot window holds copies we do not look at.
 SegmentDisplay* readout(MainWindow* w, const char* name)
 {
-    for (SegmentDisplay* d : w->findChildren<SegmentDisplay*>(QLatin1String(name)))
-        if (d->window() == w)
-            return d;
-    return nullptr;
+    return findControl<SegmentDisplay>(w, name);
 }
 
 QString label(MainWindow* w, const char* name)
 {
-    for (QLabel* l : w->findChildren<QLabel*>(QLatin1String(name)))
-        if (l->window() == w)
-            return l->text();
-    return QString();
+    auto* l = findControl<QLabel>(w, name);
+    return l ? l->text() : QString();
 }
 
 const char* const kReadouts[3] = {"iAnalogVoltageRealValue", "iAnalogCurrentRealValue", "iAnalogDVMVoltageValue"};
