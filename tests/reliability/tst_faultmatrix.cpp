@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QtTest>
-#include <cmath>
 
 using namespace vd;
 using namespace vd::test;
@@ -98,7 +97,8 @@ private slots:
         const QString link = f.dir.filePath(QStringLiteral("psu"));
         QVERIFY(f.sim->makeLink(link));
         f.sim->setFaultSeed(14);
-        // Noise off and a steady DVM input: every reading the instrument sends is known.
+        // Noise off and a steady DVM input: every reading the instrument sends is
+        // its noise-free output, written with four decimals.
         f.sim->withInstrument([](SimInstrument& s) {
             s.setNoiseEnabled(false);
             s.setLoadOhms(10.0);
@@ -106,7 +106,13 @@ private slots:
             s.handleLine("VOLT 12;CURR 2");
             s.handleLine("OUTP 1");
         });
-        const double sent[3] = {12.0, 1.2, 5.0};
+        const auto sending = [&f](int channel) {
+            double value = 0.0;
+            f.sim->withInstrument([&](SimInstrument& s) {
+                value = channel == 0 ? s.outputVoltage() : channel == 1 ? s.outputCurrent() : s.dvmInput();
+            });
+            return QByteArray::number(value, 'f', 4).toDouble();
+        };
 
         MessageBoxCloser boxes;
         f.startWindow({{SettingsKeys::CommPort, link}});
@@ -114,17 +120,24 @@ private slots:
 
         QStringList wrong;
         connect(w->instrument(), &InstrumentState::measured, this, [&](int channel, double value) {
-            if (channel < 0 || channel > 2 || std::abs(value - sent[channel]) > 1e-9)
+            if (channel < 0 || channel > 2 || value != sending(channel))
                 wrong << QStringLiteral("channel %1 decoded %2").arg(channel).arg(value, 0, 'g', 17);
         });
+        const auto shownAsSent = [&] {
+            for (int c = 0; c < 3; ++c)
+                if (readout(w, kReadouts[c])->value() != sending(c))
+                    return false;
+            return true;
+        };
         QTRY_COMPARE_WITH_TIMEOUT(label(w, "LabelStatusBarComm"), QStringLiteral("Comm Sucessful"), 8000);
-        QTRY_VERIFY_WITH_TIMEOUT(allFresh(w), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownAsSent() && allFresh(w), 8000);
+        QVERIFY(sending(0) > 1.0 && sending(1) > 0.1);  // a live output, not readings of 0
 
         LoopProbe probe;
         const auto checkShown = [&] {
             for (int c = 0; c < 3; ++c) {
                 const double shown = readout(w, kReadouts[c])->value();
-                if (std::abs(shown - sent[c]) > 1e-9)
+                if (shown != sending(c))
                     wrong << QStringLiteral("%1 shows %2").arg(QLatin1String(kReadouts[c])).arg(shown, 0, 'g', 17);
             }
         };
@@ -151,6 +164,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 8000);
         QTRY_COMPARE_WITH_TIMEOUT(label(w, "LabelStatusBarComm"), QStringLiteral("Comm Sucessful"), 8000);
         QTRY_VERIFY_WITH_TIMEOUT(allFresh(w), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownAsSent(), 3000);
         runFor(1000);
 
         qInfo("worst event-loop answer %lld ms, %lld error boxes", probe.worstMs, qlonglong(boxes.texts.size()));
