@@ -160,23 +160,6 @@ struct IniFile::Content
             bom = body.left(3);
             body.remove(0, 3);
         }
-        // Line by line: a character cut off at the end of a line (a file
-        // truncated inside its last character) does not count against UTF-8.
-        // Probing the whole body would accept it at the end of the file but
-        // reject it once a write has put a line after it, and every other
-        // line of the file would then be read as GB18030.
-        gb18030 = false;
-        for (qsizetype from = 0; from < body.size() && !gb18030;) {
-            qsizetype nl = body.indexOf('\n', from);
-            if (nl < 0)
-                nl = body.size();
-            QStringDecoder utf8(QStringDecoder::Utf8);
-            const QString probe = utf8.decode(QByteArrayView(body.constData() + from, nl - from));  // lazy: convert to see errors
-            Q_UNUSED(probe);
-            gb18030 = utf8.hasError();
-            from = nl + 1;
-        }
-
         bool eolSeen = false;
         qsizetype start = 0;
         while (start < body.size()) {
@@ -197,9 +180,26 @@ struct IniFile::Content
                     eolSeen = true;
                 }
             }
-            classify(line);
             lines.push_back(std::move(line));
         }
+        // The encoding is judged on each line's text without its line end: a
+        // character cut off at the end of a line (a file truncated inside its
+        // last character) does not count against UTF-8. Judging the whole body
+        // would accept it at the end of the file but reject it once a write has
+        // put a line end after it, and every other line would then be read as
+        // GB18030.
+        gb18030 = false;
+        for (const Line& line : lines) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString probe = utf8.decode(line.raw);  // decoding is lazy: convert to see errors
+            Q_UNUSED(probe);
+            if (utf8.hasError()) {
+                gb18030 = true;
+                break;
+            }
+        }
+        for (Line& line : lines)
+            classify(line);
         reindex();
     }
 

@@ -273,6 +273,9 @@ void TestIniFile::otherKeysReadTheSameAfterAWrite_data()
     // Found by fuzzing: a BOM, control characters and a cut character at the end.
     QTest::newRow("BOM, control bytes, cut character")
         << QByteArray("\xef\xbb\xbf[SystemPara]\x16\x16\x16\x16\nLsuasnsgsssssssage=0804\xef\xbb") << "SystemPara";
+    // Found by fuzzing: the same with CR LF line ends.
+    QTest::newRow("CR LF file cut inside its last character")
+        << QByteArray("[SystemPara]\r\nPal=-,\xe7") << "SystemPara";
     QTest::newRow("GB18030 file cut inside its last character")
         << QByteArray(gb18030("[TestPara]\nName=电源测试\nMemo=中") + "\xd6") << "TestPara";
 }
