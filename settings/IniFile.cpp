@@ -166,7 +166,13 @@ struct IniFile::Content
             qsizetype nl = body.indexOf('\n', start);
             Line line;
             if (nl < 0) {
+                // A last line ending in a bare CR keeps it as its line end, so
+                // that the line reads the same once a write completes it.
                 line.raw = body.mid(start);
+                if (line.raw.endsWith('\r')) {
+                    line.raw.chop(1);
+                    line.eol = QByteArrayLiteral("\r");
+                }
                 start = body.size();
             } else {
                 qsizetype end = nl;
@@ -227,8 +233,12 @@ struct IniFile::Content
 
     void endLastLine()
     {
-        if (!lines.empty() && lines.back().eol.isEmpty())
+        if (lines.empty())
+            return;
+        if (lines.back().eol.isEmpty())
             lines.back().eol = eol;
+        else if (lines.back().eol == "\r")
+            lines.back().eol = QByteArrayLiteral("\r\n");
     }
 
     QByteArray serialize() const

@@ -276,6 +276,9 @@ void TestIniFile::otherKeysReadTheSameAfterAWrite_data()
     // Found by fuzzing: the same with CR LF line ends.
     QTest::newRow("CR LF file cut inside its last character")
         << QByteArray("[SystemPara]\r\nPal=-,\xe7") << "SystemPara";
+    // Found by fuzzing: a GB18030 file whose last line ends in a bare CR.
+    QTest::newRow("GB18030 file ending in a bare CR")
+        << QByteArray("[SystemPara]\r\xff\xff\x0b\r\xff\xff\xff\xff\xff\nPreag=0e,0\r\nag=0e8\x9c\r") << "SystemPara";
     QTest::newRow("GB18030 file cut inside its last character")
         << QByteArray(gb18030("[TestPara]\nName=电源测试\nMemo=中") + "\xd6") << "TestPara";
 }
