@@ -5,6 +5,7 @@
 // memory growth per reading after the first minute (plot history is the only
 // thing allowed to grow).
 #include "IniFile.h"
+#include "InstrumentState.h"
 #include "MainWindow.h"
 #include "PlotWindow.h"
 #include "PtySimulator.h"
