@@ -104,6 +104,12 @@ int main(int argc, char** argv)
             ++sweeps;
     };
     QObject::connect(sweep, &VoltageSweep::stopped, [&] { QTimer::singleShot(500, &window, startSweep); });
+    // The simulator lives in this process and logs every line it receives;
+    // dropping the log keeps its memory out of the program's figures.
+    QTimer simLogClear;
+    QObject::connect(&simLogClear, &QTimer::timeout, [&sim] { sim.clearLog(); });
+    simLogClear.start(1000);
+
     QTimer sweepKick;  // the first start, and again whenever the link was not ready
     QObject::connect(&sweepKick, &QTimer::timeout, startSweep);
     sweepKick.start(2000);

@@ -72,7 +72,9 @@ private slots:
 
     void faultThenRecovery_data()
     {
-        QTest::addColumn<int>("fault");  // a SimFault, or -1 for the adapter pulled and plugged back
+        // A SimFault; -1: the adapter pulled and plugged back; -2: the instrument
+        // switched to another baud rate and back.
+        QTest::addColumn<int>("fault");
         QTest::newRow("silent instrument") << int(SimFault::Silent);
         QTest::newRow("garbage bytes") << int(SimFault::Garbage);
         QTest::newRow("replies split across blocks") << int(SimFault::SplitReplies);
@@ -80,6 +82,7 @@ private slots:
         QTest::newRow("replies past the time-out") << int(SimFault::SlowReplies);
         QTest::newRow("over-long lines") << int(SimFault::OverlongLines);
         QTest::newRow("hang-up and restart") << -1;
+        QTest::newRow("wrong baud rate") << -2;
     }
 
     void faultThenRecovery()
@@ -94,8 +97,6 @@ private slots:
 #endif
         ShellFixture f;
         QVERIFY(f.startSim());
-        const QString link = f.dir.filePath(QStringLiteral("psu"));
-        QVERIFY(f.sim->makeLink(link));
         f.sim->setFaultSeed(14);
         // Noise off and a steady DVM input: every reading the instrument sends is
         // its noise-free output, written with four decimals.
@@ -115,7 +116,7 @@ private slots:
         };
 
         MessageBoxCloser boxes;
-        f.startWindow({{SettingsKeys::CommPort, link}});
+        f.startWindow();
         MainWindow* w = f.window.get();
 
         QStringList wrong;
@@ -150,15 +151,24 @@ private slots:
             }
         };
 
-        if (fault >= 0)
+        const SimLineSettings programLine = f.sim->programLineSettings();
+        if (fault >= 0) {
             f.sim->setFault(SimFault(fault), true);
-        else
+        } else if (fault == -1) {
             f.sim->hangUp();
+        } else {
+            SimLineSettings other = programLine;
+            other.baud = programLine.baud == 19200 ? 9600 : 19200;
+            f.sim->setLineSettings(other);
+            QVERIFY(f.sim->lineMismatched());
+        }
         runFor(3000);
         if (fault >= 0)
             f.sim->setFault(SimFault(fault), false);
-        else
+        else if (fault == -1)
             QVERIFY(f.sim->restart());
+        else
+            f.sim->setLineSettings(programLine);
 
         // Recovery: identified again if the link went down, polling, every readout fresh.
         QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 8000);
