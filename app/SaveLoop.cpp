@@ -41,9 +41,18 @@ bool saveAll(const QString& dir, SettingsStore& store, const PltFile::Channels& 
     // whole runs only.
     const RecordDatabase records(dir, RecordDatabase::standardTemplateFile());
     QVector<TestRecord> run;
-    for (int i = 0; i < SaveLoop::RunLength; ++i)
-        run.append(TestRecord{1.0 + i, 0.5, QStringLiteral("V"), 1.0 + i, 1.1 + i, 0.9 + i, 0.1,
-                              QStringLiteral("Pass")});
+    for (int i = 0; i < SaveLoop::RunLength; ++i) {
+        TestRecord step;
+        step.SetVoltage = 1.0 + i;
+        step.SetCurrent = 0.5;
+        step.TestOption = QStringLiteral("V");
+        step.RealValue = 1.0 + i;
+        step.MaxValue = 1.1 + i;
+        step.MinValue = 0.9 + i;
+        step.Delay = 0.1;
+        step.Pass = QStringLiteral("Pass");
+        run.append(step);
+    }
     return records.insertRun(QLatin1String(SaveLoop::RecordName), run, &error) == RecordStatus::Ok;
 }
 } // namespace
