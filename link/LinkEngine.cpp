@@ -192,7 +192,7 @@ void LinkEngine::setReplyHandler(ReplyHandler handler)
     m_replyHandler = std::move(handler);
 }
 
-void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int waitMs)
+void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int waitMs, int replyTimeoutMs)
 {
     if (!m_port.isOpen())
         return;
@@ -210,7 +210,7 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
         m_discardingLine = false;
         m_pendingReplyKind = kind;
         ++m_querySerial;
-        ResetTimer(&m_timerCommTimeOut, true, ReplyTimeout);
+        ResetTimer(&m_timerCommTimeOut, true, std::max(int(ReplyTimeout), replyTimeoutMs));
         m_replyReceived = false;
     }
     // A set line expects nothing back: a query's reply half-way in keeps its first bytes and its

@@ -75,7 +75,10 @@ public:
     bool commandGateOpen() const;
     bool admitCommand();
 
-    void SendDataToCommPort(const QString& command, quint8 kind, int waitMs);
+    // replyTimeoutMs: how long the query's transaction stays open for its answer (never less
+    // than ReplyTimeout); an instrument busy with a slow operation answers late but validly.
+    void SendDataToCommPort(const QString& command, quint8 kind, int waitMs,
+                            int replyTimeoutMs = ReplyTimeout);
 
     quint8 PendingReplyKind() const { return m_pendingReplyKind; }
     bool isResynchronising() const { return m_resyncing; }

@@ -37,9 +37,9 @@ QString PowerCommands::ListModeName(int index)
     return QString::fromLatin1(names[index]);
 }
 
-void PowerCommands::query(const QString& line, quint8 kind, int waitMs)
+void PowerCommands::query(const QString& line, quint8 kind, int waitMs, int replyTimeoutMs)
 {
-    m_engine->SendDataToCommPort(line, kind, waitMs);
+    m_engine->SendDataToCommPort(line, kind, waitMs, replyTimeoutMs);
 }
 
 void PowerCommands::set(const QString& line, quint8 kindWithErrorQuery, bool errorQuery, int waitMs)
@@ -60,7 +60,7 @@ void PowerCommands::SendPowerReadPreSetCurrent(int waitMs) { query(QStringLitera
 void PowerCommands::SendPowerReadMeasVoltage(int waitMs) { query(QStringLiteral("MEAS:VOLT?"), 10, waitMs); }
 void PowerCommands::SendPowerReadMeasCurrent(int waitMs) { query(QStringLiteral("MEAS:CURR?"), 11, waitMs); }
 void PowerCommands::SendPowerReadMeasDVM(int waitMs) { query(QStringLiteral("MEAS:DVM?"), 12, waitMs); }
-void PowerCommands::SendPowerReadListArea(int waitMs) { query(QStringLiteral("LIST:AREA?"), 13, waitMs); }
+void PowerCommands::SendPowerReadListArea(int waitMs) { query(QStringLiteral("LIST:AREA?"), 13, waitMs, waitMs); }
 
 void PowerCommands::SendPowerSetOutputState(bool on, bool errorQuery, int waitMs)
 {

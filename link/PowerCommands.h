@@ -30,6 +30,8 @@ public:
     void SendPowerReadMeasVoltage(int waitMs);
     void SendPowerReadMeasCurrent(int waitMs);
     void SendPowerReadMeasDVM(int waitMs);
+    // The instrument answers only once a repartition has finished: the transaction stays open
+    // for the whole wait, so a late answer is taken rather than discarded as stale.
     void SendPowerReadListArea(int waitMs);
 
     void SendPowerSetOutputState(bool on, bool errorQuery = false, int waitMs = 0);
@@ -51,7 +53,7 @@ public:
                                              bool errorQuery = false, int waitMs = 0);
 
 private:
-    void query(const QString& line, quint8 kind, int waitMs);
+    void query(const QString& line, quint8 kind, int waitMs, int replyTimeoutMs = 0);
     void set(const QString& line, quint8 kindWithErrorQuery, bool errorQuery, int waitMs);
 
     LinkEngine* m_engine;
