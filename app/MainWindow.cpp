@@ -18,6 +18,9 @@
 #include "PlotWindow.h"
 #include "Poller.h"
 #include "PowerCommands.h"
+#include "ProgramEditorPanel.h"
+#include "ProgramPage.h"
+#include "ProgramRunPanel.h"
 #include "ProgressGauge.h"
 #include "ProportionalLayout.h"
 #include "ReadingStore.h"
@@ -40,7 +43,6 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QCoreApplication>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -114,24 +116,16 @@ void MainWindow::setupUi()
     m_voltageSweep = new VoltageSweep(m_engine, m_poller, m_instrument, m_setPoints, this);
     m_sweep->setSweep(m_voltageSweep);
 
-    // Pages of the list-program and auto-test editors; their contents are
-    // separate components placed inside these panels.
-    auto makePagePanel = [this](const char* name, QWidget* parent) {
-        auto* panel = new QWidget(parent);
-        panel->setObjectName(QLatin1String(name));
-        return panel;
-    };
-    QWidget* programSet = makePagePanel("PanelProgramSetMain", this);
-    QWidget* programRun = makePagePanel("PanelProgramRunMain", this);
-    makePagePanel("PanelProgramRunOption", programRun);
+    // The list-program and auto-test pages: each builds its own panels.
+    m_programPage = new ProgramPage(this, m_engine, m_commands, m_poller, m_instrument, m_setPoints);
     m_autoTest = new AutoTestPage(this, m_engine, m_instrument, m_setPoints);
     m_gauge = new ProgressGauge(this);
 
     m_pages->addPagePanel(0, m_hotKeys);
     m_pages->addPagePanel(0, m_sweep);
     m_pages->addPagePanel(0, m_keypad);
-    m_pages->addPagePanel(1, programSet);
-    m_pages->addPagePanel(1, programRun);
+    m_pages->addPagePanel(1, m_programPage->editorPanel());
+    m_pages->addPagePanel(1, m_programPage->runPanel());
     m_pages->addPagePanel(2, m_autoTest->setPanel());
     m_pages->addPagePanel(2, m_autoTest->runPanel());
 
@@ -209,6 +203,11 @@ void MainWindow::connectSignals()
                          lock != AutoTestPage::Lock::None);
     });
     connect(m_autoTest, &AutoTestPage::gaugeChanged, m_gauge, &ProgressGauge::SetGaugeProgressPara);
+    connect(m_programPage, &ProgramPage::gaugeChanged, m_gauge, &ProgressGauge::SetGaugeProgressPara);
+    connect(m_programPage, &ProgramPage::listDownloadActive, this,
+            [this](bool active) { LockFormControls(this, LockReason::ListDownload, active); });
+    connect(m_programPage, &ProgramPage::programRunActive, this,
+            [this](bool active) { LockFormControls(this, LockReason::ProgramRun, active); });
 }
 
 void MainWindow::FormCreate()
@@ -228,6 +227,7 @@ void MainWindow::FormCreate()
     m_settings->ReadHotKeyPara();
     m_hotKeys->SetHotKeyPara();
     ReadVoltageSweepPara();
+    m_programPage->ReadProgramPara(*m_settings);
     m_autoTest->ReadTestPara(m_settings->iniFile());
     m_pages->SetPageControlShow(0);
     if (m_settings->usingFallbackFolder())
@@ -293,17 +293,9 @@ void MainWindow::SetDisplayPlotPara()
 
 void MainWindow::SetListTestVoltageCurrentMAXPara()
 {
-    // The list-program inputs may not all exist; those that do are bounded by
-    // the maxima, clamping larger values. The auto-test page bounds its own.
+    // Each page bounds its own voltage and current inputs, clamping larger values.
     const SystemParaStru& s = m_settings->system();
-    auto bound = [this](const char* name, double max) {
-        if (auto* input = findChild<QDoubleSpinBox*>(QLatin1String(name)))
-            input->setMaximum(max);
-    };
-    for (const char* name : {"iAnalogProgramSetVFrom", "iAnalogProgramSetVTo"})
-        bound(name, s.CV_MAX);
-    for (const char* name : {"iAnalogProgramSetCFrom", "iAnalogProgramSetCTo"})
-        bound(name, s.CC_MAX);
+    m_programPage->setVoltageCurrentMaxima(s.CV_MAX, s.CC_MAX);
     m_autoTest->SetListTestVoltageCurrentMAXPara(s.CV_MAX, s.CC_MAX);
 }
 
@@ -372,6 +364,7 @@ void MainWindow::ReadVoltageSweepPara()
 bool MainWindow::writeEditorState()
 {
     return m_settings->WriteVoltageSweepPara(m_sweep->start(), m_sweep->stop(), m_sweep->step(), m_sweep->delay())
+        && m_programPage->WriteProgramPara(*m_settings)
         && m_autoTest->WriteTestPara(*m_settings);
 }
 
@@ -400,6 +393,7 @@ bool MainWindow::openSnapshotFrom(const QString& path)
     m_settings->ReadHotKeyPara();
     m_hotKeys->SetHotKeyPara();
     ReadVoltageSweepPara();
+    m_programPage->ReadProgramPara(*m_settings);
     m_autoTest->ReadTestPara(m_settings->iniFile());
     SetKnobVoltagePara();
     SetKnobCurrentPara();

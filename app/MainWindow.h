@@ -21,6 +21,7 @@ class LinkSetup;
 class LivePlot;
 class MainBackground;
 class PageSwitcher;
+class ProgramPage;
 class ProgressGauge;
 class TitleButton;
 class PlotWindow;
@@ -64,6 +65,7 @@ public:
     VoltageSweep* voltageSweep() const { return m_voltageSweep; }
     ProportionalLayout* proportionalLayout() const { return m_layout; }
     AutoTestPage* autoTest() const { return m_autoTest; }
+    ProgramPage* programPage() const { return m_programPage; }
     ProgressGauge* gauge() const { return m_gauge; }
 
     void ChangeLanguage(quint8 language);
@@ -135,6 +137,7 @@ private:
     VoltageSweep* m_voltageSweep = nullptr;
     std::unique_ptr<HelpLauncher> m_helpLauncher;
     AutoTestPage* m_autoTest = nullptr;
+    ProgramPage* m_programPage = nullptr;
     ProgressGauge* m_gauge = nullptr;
     bool m_closeHandled = false;
 };
