@@ -118,6 +118,7 @@ ProgramEditorPanel::ProgramEditorPanel(ListProgramModel* model, QWidget* parent)
                             | QAbstractItemView::AnyKeyPressed);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setWordWrap(false);
+    m_grid->viewport()->installEventFilter(this);
 
     auto units = [](const char* text, QWidget* parent) { return new QLabel(QLatin1String(text), parent); };
     auto* form = new QGridLayout;
@@ -322,10 +323,12 @@ void ProgramEditorPanel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void ProgramEditorPanel::resizeEvent(QResizeEvent* event)
+bool ProgramEditorPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    fitColumns();
+    // The columns share the grid's width whenever its visible area changes size.
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProgramEditorPanel::fitColumns()

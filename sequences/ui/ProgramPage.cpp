@@ -141,7 +141,7 @@ void ProgramPage::onDownloadStopped(int reason)
     emit listDownloadActive(false);
     updateActivity();
     if (ListDownload::StopReason(reason) == ListDownload::StopReason::LinkLost)
-        ProgramMessages::showError(m_window, ProgramMessages::linkLost(ProgramMessages::Activity::Download));
+        tellLater(ProgramMessages::linkLost(ProgramMessages::Activity::Download));
 }
 
 void ProgramPage::onRunStopped(int reason)
@@ -150,7 +150,14 @@ void ProgramPage::onRunStopped(int reason)
     emit programRunActive(false);
     updateActivity();
     if (ProgramRun::StopReason(reason) == ProgramRun::StopReason::LinkLost)
-        ProgramMessages::showError(m_window, ProgramMessages::linkLost(ProgramMessages::Activity::Run));
+        tellLater(ProgramMessages::linkLost(ProgramMessages::Activity::Run));
+}
+
+void ProgramPage::tellLater(const QString& text)
+{
+    // The link reports its loss from inside its own handling: the box waits until that is over.
+    QMetaObject::invokeMethod(
+        this, [this, text] { ProgramMessages::showError(m_window, text); }, Qt::QueuedConnection);
 }
 
 void ProgramPage::ReadProgramPara(SettingsStore& settings)

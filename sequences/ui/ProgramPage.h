@@ -61,6 +61,7 @@ private:
     void onDownloadStopped(int reason);
     void onRunStopped(int reason);
     void updateActivity();
+    void tellLater(const QString& text);
 
     QWidget* m_window;
     ListProgramModel* m_model;
