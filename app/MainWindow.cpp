@@ -208,6 +208,9 @@ void MainWindow::connectSignals()
             [this](bool active) { LockFormControls(this, LockReason::ListDownload, active); });
     connect(m_programPage, &ProgramPage::programRunActive, this,
             [this](bool active) { LockFormControls(this, LockReason::ProgramRun, active); });
+    connect(m_programPage, &ProgramPage::stoppedByLinkLoss, this, [this](ProgramMessages::Activity activity) {
+        showSequenceStoppedNotice([activity] { return ProgramMessages::linkLost(activity); });
+    });
 }
 
 void MainWindow::FormCreate()

@@ -181,16 +181,16 @@
         <translation>仪器未连接：未发送任何命令。</translation>
     </message>
     <message>
-        <source>The link to the instrument was lost: the download has stopped.</source>
-        <translation>与仪器的通讯中断：下载已停止。</translation>
+        <source>List download stopped: the link to the instrument was lost</source>
+        <translation>列表下载已停止：与仪器的通讯中断</translation>
     </message>
     <message>
-        <source>The link to the instrument was lost: the program run has stopped.</source>
-        <translation>与仪器的通讯中断：程序运行已停止。</translation>
+        <source>Program run stopped: the link to the instrument was lost</source>
+        <translation>程序运行已停止：与仪器的通讯中断</translation>
     </message>
     <message>
-        <source>The link to the instrument was lost: the list memory exchange has stopped.</source>
-        <translation>与仪器的通讯中断：列表存储区操作已停止。</translation>
+        <source>Area mode exchange stopped: the link to the instrument was lost</source>
+        <translation>区域模式操作已停止：与仪器的通讯中断</translation>
     </message>
 </context>
 </TS>

@@ -32,7 +32,7 @@ QString ProgramMessages::question(ListQuestion question)
     return QString();
 }
 
-QString ProgramMessages::exchangeResult(ListExchangeResult result, Activity activity)
+QString ProgramMessages::exchangeResult(ListExchangeResult result)
 {
     switch (result) {
     case ListExchangeResult::LinkFailure:
@@ -41,9 +41,8 @@ QString ProgramMessages::exchangeResult(ListExchangeResult result, Activity acti
         return tr("Setting error!");
     case ListExchangeResult::NotConnected:
         return notConnected();
-    case ListExchangeResult::LinkLost:
-        return linkLost(activity);
     case ListExchangeResult::Busy:
+    case ListExchangeResult::LinkLost:  // told by the window with every other sequence stopped so
     case ListExchangeResult::Done:
     case ListExchangeResult::Declined:
     case ListExchangeResult::BadRow:  // needs the row: badRow()
@@ -85,13 +84,13 @@ QString ProgramMessages::linkLost(Activity activity)
 {
     switch (activity) {
     case Activity::Download:
-        return tr("The link to the instrument was lost: the download has stopped.");
+        return tr("List download stopped: the link to the instrument was lost");
     case Activity::Run:
-        return tr("The link to the instrument was lost: the program run has stopped.");
+        return tr("Program run stopped: the link to the instrument was lost");
     case Activity::Exchange:
         break;
     }
-    return tr("The link to the instrument was lost: the list memory exchange has stopped.");
+    return tr("Area mode exchange stopped: the link to the instrument was lost");
 }
 
 bool ProgramMessages::ask(QWidget* parent, ListQuestion q)

@@ -18,10 +18,11 @@ public:
     enum class Activity { Exchange, Download, Run };
 
     static QString question(ListQuestion question);
-    // The message for how an exchange ended; empty when there is nothing to say.
-    static QString exchangeResult(ListExchangeResult result, Activity activity);
+    // The message box text for how an exchange ended; empty when there is nothing to say.
+    static QString exchangeResult(ListExchangeResult result);
     static QString badRow(const ListRowCheck& check, double cvMax, double ccMax);
     static QString notConnected();
+    // The window's notice when a lost link stopped a list exchange, a download or a run.
     static QString linkLost(Activity activity);
 
     // Warning icon, Yes and No (No is the default); true for Yes.

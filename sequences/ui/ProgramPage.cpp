@@ -89,7 +89,7 @@ void ProgramPage::updateActivity()
 void ProgramPage::ButtonProgramSetAreaModeClick()
 {
     const ListExchangeResult result = m_exchange->setAreaMode(ListLayout::fileCount(m_editor->areaIndex()));
-    ProgramMessages::showError(m_window, ProgramMessages::exchangeResult(result, ProgramMessages::Activity::Exchange));
+    tell(result);
 }
 
 void ProgramPage::ButtonProgramDownloadFileClick()
@@ -105,7 +105,15 @@ void ProgramPage::ButtonProgramDownloadFileClick()
         ProgramMessages::showError(m_window, ProgramMessages::badRow(m_download->badRow(), m_model->cvMax(), m_model->ccMax()));
         return;
     }
-    ProgramMessages::showError(m_window, ProgramMessages::exchangeResult(result, ProgramMessages::Activity::Exchange));
+    tell(result);
+}
+
+void ProgramPage::tell(ListExchangeResult result)
+{
+    if (result == ListExchangeResult::LinkLost)
+        emit stoppedByLinkLoss(ProgramMessages::Activity::Exchange);
+    else
+        ProgramMessages::showError(m_window, ProgramMessages::exchangeResult(result));
 }
 
 void ProgramPage::ButtonProgramRunClick()
@@ -141,7 +149,7 @@ void ProgramPage::onDownloadStopped(int reason)
     emit listDownloadActive(false);
     updateActivity();
     if (ListDownload::StopReason(reason) == ListDownload::StopReason::LinkLost)
-        tellLater(ProgramMessages::linkLost(ProgramMessages::Activity::Download));
+        emit stoppedByLinkLoss(ProgramMessages::Activity::Download);
 }
 
 void ProgramPage::onRunStopped(int reason)
@@ -150,14 +158,7 @@ void ProgramPage::onRunStopped(int reason)
     emit programRunActive(false);
     updateActivity();
     if (ProgramRun::StopReason(reason) == ProgramRun::StopReason::LinkLost)
-        tellLater(ProgramMessages::linkLost(ProgramMessages::Activity::Run));
-}
-
-void ProgramPage::tellLater(const QString& text)
-{
-    // The link reports its loss from inside its own handling: the box waits until that is over.
-    QMetaObject::invokeMethod(
-        this, [this, text] { ProgramMessages::showError(m_window, text); }, Qt::QueuedConnection);
+        emit stoppedByLinkLoss(ProgramMessages::Activity::Run);
 }
 
 void ProgramPage::ReadProgramPara(SettingsStore& settings)

@@ -1,4 +1,6 @@
 #pragma once
+#include "ProgramMessages.h"
+
 #include <QObject>
 
 class QWidget;
@@ -55,13 +57,16 @@ signals:
     // The window locks every control group but the run panel while either is active.
     void listDownloadActive(bool active);
     void programRunActive(bool active);
+    // A lost link stopped an exchange, a download or a run; the window says so with the
+    // other sequences' notices (ProgramMessages::linkLost).
+    void stoppedByLinkLoss(vd::ProgramMessages::Activity activity);
 
 private:
     void onAreaModeChanged(int areaIndex);
     void onDownloadStopped(int reason);
     void onRunStopped(int reason);
     void updateActivity();
-    void tellLater(const QString& text);
+    void tell(ListExchangeResult result);
 
     QWidget* m_window;
     ListProgramModel* m_model;

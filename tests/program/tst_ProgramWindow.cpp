@@ -243,7 +243,11 @@ void TestProgramWindow::linkLostDuringRunUnlocksAndSaysSo()
     QTest::qWait(500);
     f.sim->hangUp();
     QVERIFY(stopped.wait(2000));
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{QStringLiteral("The link to the instrument was lost: the program run has stopped.")}, 2000);
+    // Said once on the status bar, as for every sequence a lost link stops: no box piles up.
+    QTRY_COMPARE_WITH_TIMEOUT(labelText(w, "LabelStatusBarNotice"),
+                              QStringLiteral("Program run stopped: the link to the instrument was lost"), 2000);
+    QTest::qWait(200);
+    QVERIFY(boxes.texts.isEmpty());
     QVERIFY(w->findChild<QWidget*>(QStringLiteral("PanelProgramRunOption"))->isEnabled());
     QVERIFY(w->findChild<QWidget*>(QStringLiteral("PanelProgramSetMain"))->isEnabled());
     QCOMPARE(runButtons(w), kIdle);

@@ -18,6 +18,7 @@ enum class Instrument {
     AnswersThree,   // answers 3 (not a partition) to every query
     Silent,         // answers nothing
     SlowAnswers,    // answers 520 ms after each question: past the link's usual time-out
+    SlowRepartition,  // takes 560 ms to repartition, answering the old partition meanwhile
 };
 
 // Consecutive repeats of the partition query collapse: an instrument that answers an old
@@ -56,6 +57,9 @@ void applyInstrument(ListRig& rig, Instrument kind)
         break;
     case Instrument::SlowAnswers:
         rig.sim().setReplyDelayMs(520);
+        break;
+    case Instrument::SlowRepartition:
+        rig.sim().withInstrument([](SimInstrument& i) { i.setRepartitionMs(560); });
         break;
     }
 }
@@ -117,6 +121,9 @@ void TestListAreaExchange::setAreaMode_data()
         << false << int(Instrument::SlowAnswers) << true << ListExchangeResult::Done << both;
     QTest::newRow("slow answer, standard profile: still the partition")
         << true << int(Instrument::SlowAnswers) << true << ListExchangeResult::Done << both;
+    // Asked at 500 ms it still reports the old partition: asked again when its time is up.
+    QTest::newRow("still erasing at 500 ms: asked again within the repartition time")
+        << false << int(Instrument::SlowRepartition) << true << ListExchangeResult::Done << both;
 }
 
 void TestListAreaExchange::setAreaMode()
