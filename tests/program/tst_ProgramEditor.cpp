@@ -5,6 +5,7 @@
 #include "DecimalSeparators.h"
 #include "IniFile.h"
 #include "ProgramParaStru.h"
+#include "ProgressGauge.h"
 #include "SettingsKeys.h"
 #include "Translations.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -102,6 +104,8 @@ private slots:
     void programParaRoundTrip();
     void programParaKeepsStaleKeysAndWritesEveryRow();
     void programParaOutOfRangeIndexesChangeNothing();
+    void gauge_data();
+    void gauge();
 };
 
 void TestProgramEditor::startsAsOneFileOf200()
@@ -374,6 +378,33 @@ void TestProgramEditor::programParaOutOfRangeIndexesChangeNothing()
     QCOMPARE(rig.control<QDoubleSpinBox>("iAnalogProgramSetVFrom")->value(), 5.0);
     QCOMPARE(rig.control<QDoubleSpinBox>("iAnalogProgramDelay")->value(), 1.0);
     QCOMPARE(rig.page->model()->cellText(1, ListProgramModel::VoltageColumn), QString());
+}
+
+void TestProgramEditor::gauge_data()
+{
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("0.999 shows 99: truncated") << true << 0.999 << 99;
+    QTest::newRow("one step of three") << true << 1.0 / 3.0 << 33;
+    QTest::newRow("whole file") << true << 1.0 << 100;
+    QTest::newRow("hidden at the end") << false << 0.0 << 0;
+}
+
+void TestProgramEditor::gauge()
+{
+    QFETCH(bool, visible);
+    QFETCH(double, fraction);
+    QFETCH(int, percent);
+    QWidget window;
+    auto* gauge = new ProgressGauge(&window);
+    window.show();
+    QVERIFY(!gauge->isVisible());
+    gauge->SetGaugeProgressPara(visible, fraction);
+    QCOMPARE(gauge->isVisible(), visible);
+    QCOMPARE(gauge->value(), percent);
+    QCOMPARE(gauge->findChild<QProgressBar*>(QStringLiteral("bsSkinGaugeProgramRun"))->text(),
+             QStringLiteral("Running  %1%").arg(percent));
 }
 
 QTEST_MAIN(TestProgramEditor)
