@@ -104,6 +104,7 @@ ProgramEditorPanel::ProgramEditorPanel(ListProgramModel* model, QWidget* parent)
     m_delay->setValue(1.0);
     for (int i = 0; i < ListLayout::AreaModeCount; ++i)
         m_listArea->addItem(QString());
+    m_listArea->setMinimumContentsLength(7);  // "8 ×  25" whole
 
     m_grid->setObjectName(QStringLiteral("AdvStringGridProgram"));
     m_grid->setModel(m_model);

@@ -168,7 +168,8 @@ void ProgramPage::ReadProgramPara(SettingsStore& settings)
     m_editor->applySelections(para);
     m_editor->applyInputs(para);
     m_runPanel->applyRunOptions(para);
-    m_model->setColumnTexts(ListProgramModel::FileColumn, para.GrdFileNumStr);
+    // The file numbers follow from the area mode: a missing or stale GrdFileNumStr (a fresh
+    // file, another program's) would blank or mislabel them.
     m_model->setColumnTexts(ListProgramModel::VoltageColumn, para.GrdV);
     m_model->setColumnTexts(ListProgramModel::CurrentColumn, para.GrdC);
     m_model->setColumnTexts(ListProgramModel::DelayColumn, para.GrdW);

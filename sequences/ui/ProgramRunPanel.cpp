@@ -71,13 +71,12 @@ ProgramRunPanel::ProgramRunPanel(QWidget* parent)
     options->setContentsMargins(0, 0, 0, 0);
     options->setHorizontalSpacing(3);
     options->setVerticalSpacing(2);
-    options->addLayout(modes, 0, 0, 1, 4);
+    options->addLayout(modes, 0, 0, 1, 2);
     options->addWidget(m_labelFileNum, 1, 0);
     options->addWidget(m_fileNum, 1, 1);
-    options->addWidget(m_labelStepCount, 1, 2);
-    options->addWidget(m_stepCount, 1, 3);
+    options->addWidget(m_labelStepCount, 2, 0);
+    options->addWidget(m_stepCount, 2, 1);
     options->setColumnStretch(1, 1);
-    options->setColumnStretch(3, 1);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);

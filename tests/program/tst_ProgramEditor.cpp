@@ -362,7 +362,8 @@ void TestProgramEditor::programParaOutOfRangeIndexesChangeNothing()
     {
         IniFile ini(rig.iniPath());
         QVERIFY(ini.writeStrings(SettingsKeys::ProgramPara, {{"ListAreaIndex", "2"}, {"EditFileNumIndex", "9"},
-                                                             {"RunListModeIndex", "5"}, {"RunFileNumIndex", "-1"}}));
+                                                             {"RunListModeIndex", "5"}, {"RunFileNumIndex", "-1"},
+                                                             {"GrdFileNumStr151", "7"}}));
     }
     rig.control<QRadioButton>("RadioButtonProgramRunOption2")->setChecked(true);
     SettingsStore store(rig.iniPath());
@@ -378,6 +379,10 @@ void TestProgramEditor::programParaOutOfRangeIndexesChangeNothing()
     QCOMPARE(rig.control<QDoubleSpinBox>("iAnalogProgramSetVFrom")->value(), 5.0);
     QCOMPARE(rig.control<QDoubleSpinBox>("iAnalogProgramDelay")->value(), 1.0);
     QCOMPARE(rig.page->model()->cellText(1, ListProgramModel::VoltageColumn), QString());
+    // The file numbers follow the area mode, whatever the file holds for them (here one
+    // stale number, the rest missing).
+    QCOMPARE(rig.page->model()->cellText(1, ListProgramModel::FileColumn), QStringLiteral("1"));
+    QCOMPARE(rig.page->model()->cellText(151, ListProgramModel::FileColumn), QStringLiteral("4"));
 }
 
 void TestProgramEditor::gauge_data()
