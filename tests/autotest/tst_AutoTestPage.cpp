@@ -19,46 +19,6 @@
 
 using namespace vd;
 
-namespace {
-QStringList column(const PageRig& rig, int c)
-{
-    QStringList out;
-    for (int s = 1; s <= rig.model()->stepCount(); ++s)
-        out.append(rig.cell(s, c));
-    return out;
-}
-
-void selectTotal(PageRig& rig, int steps)
-{
-    rig.control<QComboBox>("bsComboBoxTestStepTotal")->setCurrentIndex(steps - 1);
-}
-
-void setRange(PageRig& rig, int from, int to)
-{
-    rig.control<QComboBox>("bsComboBoxTestStepFrom")->setCurrentIndex(from - 1);
-    rig.control<QComboBox>("bsComboBoxTestStepTo")->setCurrentIndex(to - 1);
-}
-
-void setInput(PageRig& rig, const char* name, double value)
-{
-    rig.control<QDoubleSpinBox>(name)->setValue(value);
-}
-
-// Four steps, every column distinct.
-QVector<TestStep> fourSteps()
-{
-    QVector<TestStep> steps;
-    for (int n = 1; n <= 4; ++n) {
-        TestStep s;
-        for (int c = 1; c <= 8; ++c)
-            s.cell(c) = QStringLiteral("%1.%2").arg(n).arg(c);
-        steps.append(s);
-    }
-    return steps;
-}
-
-} // namespace
-
 class TestAutoTestPage : public QObject
 {
     Q_OBJECT
