@@ -13,11 +13,69 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 using namespace vd;
 using namespace vd::test;
 
 namespace {
-// The event loop's answer time is the gap between ticks of a short timer.
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::milliseconds;
+
+qint64 msBetween(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration_cast<Ms>(b - a).count();
+}
+
+// A thread that only sleeps and wakes, keeping the spans in which it woke late.
+// When it was late too, the whole machine stalled (a shared CI host, a swapped
+// page) and the window's event loop cannot be blamed for that span.
+class MachineStallLog
+{
+public:
+    MachineStallLog()
+        : m_thread([this] {
+            Clock::time_point last = Clock::now();
+            while (!m_stop.load()) {
+                std::this_thread::sleep_for(Ms(2));
+                const Clock::time_point now = Clock::now();
+                if (msBetween(last, now) > 10) {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    m_stalls.push_back({last + Ms(2), now});
+                }
+                last = now;
+            }
+        })
+    {
+    }
+    ~MachineStallLog()
+    {
+        m_stop.store(true);
+        m_thread.join();
+    }
+    // How much of [from, to] the machine as a whole spent stalled.
+    qint64 stalledMs(Clock::time_point from, Clock::time_point to)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        qint64 total = 0;
+        for (const auto& [begin, end] : m_stalls)
+            total += qMax<qint64>(0, msBetween(qMax(begin, from), qMin(end, to)));
+        return total;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> m_stalls;
+    std::thread m_thread;
+};
+
+// The event loop's answer time is the gap between ticks of a short timer, less
+// any part of the gap in which the whole machine was stalled.
 class LoopProbe : public QObject
 {
 public:
@@ -26,19 +84,31 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed() / 1000000;
-            worstMs = qMax(worstMs, now - m_last - IntervalMs);
+            const Clock::time_point now = Clock::now();
+            const qint64 late = msBetween(m_last, now) - IntervalMs;
+            rawWorstMs = qMax(rawWorstMs, late);
+            if (late > 20)
+                m_lateTicks.push_back({m_last, now});
             m_last = now;
         });
-        m_clock.start();
+        m_last = Clock::now();
         m_timer.start(IntervalMs);
     }
-    qint64 worstMs = 0;
+    // Judged after the run: the stall log hears of a stall only once it wakes.
+    qint64 worstMs()
+    {
+        qint64 worst = qMin<qint64>(rawWorstMs, 20);
+        for (const auto& [from, to] : m_lateTicks)
+            worst = qMax(worst, msBetween(from, to) - IntervalMs - m_machine.stalledMs(from, to));
+        return worst;
+    }
+    qint64 rawWorstMs = 0;
 
 private:
+    MachineStallLog m_machine;
     QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
+    Clock::time_point m_last;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> m_lateTicks;
 };
 
 SegmentDisplay* readout(MainWindow* w, const char* name)
@@ -69,6 +139,16 @@ class TestFaultMatrix : public QObject
 
 private slots:
     void init() { Translations::apply(1); }
+
+    // The probe must still see the window's own freeze while the machine is fine.
+    void probeCatchesABlockedLoop()
+    {
+        LoopProbe probe;
+        QTest::qWait(50);
+        QThread::msleep(300);
+        QTest::qWait(50);
+        QVERIFY2(probe.worstMs() >= 250, qPrintable(QString::number(probe.worstMs())));
+    }
 
     void faultThenRecovery_data()
     {
@@ -177,10 +257,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownAsSent(), 3000);
         runFor(1000);
 
-        qInfo("worst event-loop answer %lld ms, %lld error boxes", probe.worstMs, qlonglong(boxes.texts.size()));
+        const qint64 worstMs = probe.worstMs();
+        qInfo("worst event-loop answer %lld ms (%lld ms before machine stalls are taken out), %lld error boxes",
+              worstMs, probe.rawWorstMs, qlonglong(boxes.texts.size()));
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 5).join(QStringLiteral("; "))));
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QStringLiteral(" | "))));
-        QVERIFY2(probe.worstMs <= answerBoundMs, qPrintable(QString::number(probe.worstMs)));
+        QVERIFY2(worstMs <= answerBoundMs, qPrintable(QString::number(worstMs)));
     }
 };
 
