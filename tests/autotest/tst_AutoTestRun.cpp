@@ -221,15 +221,15 @@ void TestAutoTestRun::continuousRunTimingAndRecords()
     // Step 1 at the start and again 200 ms later, then each step one effective wait on.
     const QList<qint64> sets = setLineTimes(rig);
     QCOMPARE(sets.size(), 4);
-    QVERIFY2(sets[0] - startedAt < 30, qPrintable(QString::number(sets[0] - startedAt)));
+    QVERIFY2(sets[0] - startedAt < 30 + test::stalledSince(clock), qPrintable(QString::number(sets[0] - startedAt)));
     const QList<qint64> expected{200, 1001, 1001};
     for (int i = 0; i < 3; ++i) {
         const qint64 gap = sets[i + 1] - sets[i];
-        QVERIFY2(gap >= expected[i] - 1 && gap <= expected[i] + 40, qPrintable(QStringLiteral("gap %1: %2").arg(i).arg(gap)));
+        QVERIFY2(gap >= expected[i] - 1 && gap <= expected[i] + 40 + test::stalledSince(clock), qPrintable(QStringLiteral("gap %1: %2").arg(i).arg(gap)));
     }
     QCOMPARE(sentLines(rig.link, "VOLT ").first().bytes, QByteArray("VOLT 5.0000;CURR 1.0000\n"));
     // The verdict is due 200 + 1001 × 3 ms after the start.
-    QVERIFY2(finishedAfter >= 3203 - 1 && finishedAfter <= 3203 + 120, qPrintable(QString::number(finishedAfter)));
+    QVERIFY2(finishedAfter >= 3203 - 1 && finishedAfter <= 3203 + 120 + test::stalledSince(clock), qPrintable(QString::number(finishedAfter)));
 
     const AutoTestRun::Outcome o = rig.outcome();
     QCOMPARE(o.mode, AutoTestRun::Mode::Continuous);
@@ -301,7 +301,7 @@ void TestAutoTestRun::stopEndsAtOnceAndRecordsNothing()
     clock.start();
     rig.run.stop();
     QCOMPARE(rig.finished.size(), 1);  // at once, inside stop()
-    QVERIFY(clock.elapsed() < 20);
+    QVERIFY(clock.elapsed() < 20 + test::stalledSince(clock));
     QCOMPARE(rig.outcome().reason, AutoTestRun::EndReason::Operator);
     QVERIFY(!rig.outcome().recorded);
     const int setsAtStop = setLineTimes(rig).size();

@@ -1,4 +1,5 @@
 #include "Waits.h"
+#include "../support/MachineStalls.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -8,6 +9,7 @@
 #include <ctime>
 
 using namespace vd;
+using vd::test::stalledSince;
 
 namespace {
 double cpuSeconds()
@@ -21,6 +23,7 @@ class TestWaits : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { vd::test::machineStalls(); }
     void init() { AppClosing::set(false); }
     void cleanup() { AppClosing::set(false); }
 
@@ -65,7 +68,7 @@ void TestWaits::nonPositiveReturnsAtOnce()
         WaitReplyWithMessages(ms, [] { return false; });
     else
         DelayWithMessages(ms);
-    QVERIFY(clock.elapsed() < 5);
+    QVERIFY(clock.elapsed() < 5 + stalledSince(clock));
     QVERIFY2(!handlerRan, "no messages may be processed");
     QCoreApplication::processEvents();
 }
@@ -82,7 +85,7 @@ void TestWaits::delayRunsTimersUntilDeadline()
     DelayWithMessages(200);
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed >= 199, qPrintable(QString::number(elapsed)));
-    QVERIFY2(elapsed < 400, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 400 + stalledSince(clock), qPrintable(QString::number(elapsed)));
     QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
 }
 
@@ -116,14 +119,14 @@ void TestWaits::appClosingEndsRunningWait()
         WaitReplyWithMessages(5000, [] { return false; });
     else
         DelayWithMessages(5000);
-    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 300 + stalledSince(clock), qPrintable(QString::number(clock.elapsed())));
     QVERIFY(AppClosing::isSet());
     QCOMPARE(RunningWaitCount(), 0);
 
     // Once closing, a new wait does not hold the close up either.
     clock.restart();
     DelayWithMessages(2000);
-    QVERIFY(clock.elapsed() < 50);
+    QVERIFY(clock.elapsed() < 50 + stalledSince(clock));
 }
 
 void TestWaits::replyEndsWaitPromptly()
@@ -134,7 +137,7 @@ void TestWaits::replyEndsWaitPromptly()
     clock.start();
     WaitReplyWithMessages(2000, [&] { return replyReceived; });
     QVERIFY(replyReceived);
-    QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 150 + stalledSince(clock), qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestWaits::replyWaitRunsToDeadlineWithoutReply()
@@ -143,7 +146,7 @@ void TestWaits::replyWaitRunsToDeadlineWithoutReply()
     clock.start();
     WaitReplyWithMessages(150, [] { return false; });
     QVERIFY(clock.elapsed() >= 149);
-    QVERIFY(clock.elapsed() < 350);
+    QVERIFY(clock.elapsed() < 350 + stalledSince(clock));
 }
 
 void TestWaits::replyAlreadyReceivedReturnsAtOnce()
@@ -151,7 +154,7 @@ void TestWaits::replyAlreadyReceivedReturnsAtOnce()
     QElapsedTimer clock;
     clock.start();
     WaitReplyWithMessages(1000, [] { return true; });
-    QVERIFY(clock.elapsed() < 20);
+    QVERIFY(clock.elapsed() < 20 + stalledSince(clock));
 }
 
 void TestWaits::nestedWaits()
@@ -175,7 +178,7 @@ void TestWaits::nestedWaits()
     QVERIFY(innerDone);
     QVERIFY2(innerElapsed >= 99, qPrintable(QString::number(innerElapsed)));
     QVERIFY2(clock.elapsed() >= 125, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(clock.elapsed() < 400, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 400 + stalledSince(clock), qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(RunningWaitCount(), 0);
 }
 
@@ -190,7 +193,7 @@ void TestWaits::outerDeadlinePassingDuringNestedWait()
     clock.start();
     DelayWithMessages(50);
     QVERIFY(innerReply);
-    QVERIFY2(clock.elapsed() >= 160 && clock.elapsed() < 450, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 160 && clock.elapsed() < 450 + stalledSince(clock), qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestWaits::wakeWaitsKeepsWaitingWhenNothingChanged()
@@ -252,7 +255,7 @@ void TestWaits::waitWhileQuittingDoesNotSpin()
     DelayWithMessages(300);
     WaitReplyWithMessages(300, [] { return false; });
     QVERIFY2(cpuSeconds() - cpuBefore < 0.1, "spinning");
-    QVERIFY(clock.elapsed() < 700);
+    QVERIFY(clock.elapsed() < 700 + stalledSince(clock));
 }
 
 QTEST_GUILESS_MAIN(TestWaits)

@@ -6,6 +6,7 @@
 #include "Poller.h"
 #include "PowerCommands.h"
 #include "PtySimulator.h"
+#include "../support/MachineStalls.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -27,6 +28,7 @@ public:
         engine.setReplyHandler(
             [this](quint8 kind, const QByteArray& line) { return state.handleReply(kind, line); });
         setup.setConfigProvider([this] { return config; });
+        test::machineStalls();
         clock.start();
         QObject::connect(&engine, &LinkEngine::bytesWritten, [this](const QByteArray& bytes) {
             written.append({clock.nsecsElapsed() / 1000, bytes});

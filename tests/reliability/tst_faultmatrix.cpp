@@ -3,6 +3,7 @@
 // pile up, no reading is shown that the instrument did not send, and the link
 // comes back by itself once the fault ends.
 #include "../shell/ShellFixture.h"
+#include "../support/MachineStalls.h"
 
 #include "InstrumentState.h"
 #include "LinkEngine.h"
@@ -13,66 +14,13 @@
 #include <QLabel>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 using namespace vd;
 using namespace vd::test;
 
 namespace {
-using Clock = std::chrono::steady_clock;
-using Ms = std::chrono::milliseconds;
-
-qint64 msBetween(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration_cast<Ms>(b - a).count();
-}
-
-// A thread that only sleeps and wakes, keeping the spans in which it woke late.
-// When it was late too, the whole machine stalled (a shared CI host, a swapped
-// page) and the window's event loop cannot be blamed for that span.
-class MachineStallLog
-{
-public:
-    MachineStallLog()
-        : m_thread([this] {
-            Clock::time_point last = Clock::now();
-            while (!m_stop.load()) {
-                std::this_thread::sleep_for(Ms(2));
-                const Clock::time_point now = Clock::now();
-                if (msBetween(last, now) > 10) {
-                    const std::lock_guard<std::mutex> lock(m_mutex);
-                    m_stalls.push_back({last + Ms(2), now});
-                }
-                last = now;
-            }
-        })
-    {
-    }
-    ~MachineStallLog()
-    {
-        m_stop.store(true);
-        m_thread.join();
-    }
-    // How much of [from, to] the machine as a whole spent stalled.
-    qint64 stalledMs(Clock::time_point from, Clock::time_point to)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        qint64 total = 0;
-        for (const auto& [begin, end] : m_stalls)
-            total += qMax<qint64>(0, msBetween(qMax(begin, from), qMin(end, to)));
-        return total;
-    }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    std::vector<std::pair<Clock::time_point, Clock::time_point>> m_stalls;
-    std::thread m_thread;
-};
+using Clock = MachineStalls::Clock;
 
 // The event loop's answer time is the gap between ticks of a short timer, less
 // any part of the gap in which the whole machine was stalled.
@@ -85,12 +33,13 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const Clock::time_point now = Clock::now();
-            const qint64 late = msBetween(m_last, now) - IntervalMs;
+            const qint64 late = MachineStalls::msBetween(m_last, now) - IntervalMs;
             rawWorstMs = qMax(rawWorstMs, late);
             if (late > 20)
                 m_lateTicks.push_back({m_last, now});
             m_last = now;
         });
+        machineStalls();
         m_last = Clock::now();
         m_timer.start(IntervalMs);
     }
@@ -99,13 +48,12 @@ public:
     {
         qint64 worst = qMin<qint64>(rawWorstMs, 20);
         for (const auto& [from, to] : m_lateTicks)
-            worst = qMax(worst, msBetween(from, to) - IntervalMs - m_machine.stalledMs(from, to));
+            worst = qMax(worst, MachineStalls::msBetween(from, to) - IntervalMs - machineStalls().stalledMs(from, to));
         return worst;
     }
     qint64 rawWorstMs = 0;
 
 private:
-    MachineStallLog m_machine;
     QTimer m_timer;
     Clock::time_point m_last;
     std::vector<std::pair<Clock::time_point, Clock::time_point>> m_lateTicks;

@@ -169,11 +169,11 @@ void TestListDownload::tickRhythm()
     for (int k = 0; k < steps; ++k) {
         const qint64 at = (lines[k].usecs - startedAt) / 1000;
         const qint64 due = (k + 1) * intervalMs;
-        QVERIFY2(at >= due - 2 && at < due + 60, qPrintable(QStringLiteral("line %1 at %2 ms, due %3").arg(k + 1).arg(at).arg(due)));
+        QVERIFY2(at >= due - 2 && at < due + 60 + test::stalledSince(rig.link.clock), qPrintable(QStringLiteral("line %1 at %2 ms, due %3").arg(k + 1).arg(at).arg(due)));
     }
     // The download ends on the tick after the last line.
     const qint64 end = (endedAt - startedAt) / 1000;
-    QVERIFY2(end >= (steps + 1) * intervalMs - 2 && end < (steps + 1) * intervalMs + 60, qPrintable(QString::number(end)));
+    QVERIFY2(end >= (steps + 1) * intervalMs - 2 && end < (steps + 1) * intervalMs + 60 + test::stalledSince(rig.link.clock), qPrintable(QString::number(end)));
 }
 
 void TestListDownload::refusedRowsNameTheFirstBadRow_data()

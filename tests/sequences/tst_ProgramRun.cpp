@@ -36,9 +36,10 @@ void fillFile2(ListProgramModel& grid)
     }
 }
 
+// On time: never early, and late by at most 60 ms plus any stall of the whole machine.
 bool near(qint64 at, qint64 due)
 {
-    return at >= due - 2 && at < due + 60;
+    return at >= due - 2 && at < due + 60 + test::machineStalls().recentStalledMs(due + 1000);
 }
 
 QString describe(const QList<Sent>& sent)

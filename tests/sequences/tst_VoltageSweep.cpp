@@ -143,7 +143,7 @@ void TestVoltageSweep::firstSetPoint()
     for (int k = 0; k < sent.size(); ++k) {
         const qint64 due = firstAfterMs + k * delayMs;
         const qint64 at = (sent[k].usecs - runAt) / 1000;
-        QVERIFY2(at >= due - 1 && at < due + 60, qPrintable(QStringLiteral("set-point %1 at %2 ms, due %3").arg(k).arg(at).arg(due)));
+        QVERIFY2(at >= due - 1 && at < due + 60 + test::stalledSince(rig.link.clock), qPrintable(QStringLiteral("set-point %1 at %2 ms, due %3").arg(k).arg(at).arg(due)));
     }
 }
 
@@ -165,7 +165,7 @@ void TestVoltageSweep::pauseAndResume()
     QCOMPARE(rig.volts(), QList<double>({1, 2, 3, 4, 5}));
     // The next set-point comes one whole delay after Resume.
     const qint64 next = (sentLines(rig.link, "VOLT ").at(2).usecs - resumedAt) / 1000;
-    QVERIFY2(next >= 199 && next < 260, qPrintable(QString::number(next)));
+    QVERIFY2(next >= 199 && next < 260 + test::stalledSince(rig.link.clock), qPrintable(QString::number(next)));
 }
 
 void TestVoltageSweep::stopSendsNothingAndRestoresPolling()
