@@ -2,11 +2,10 @@
 // empty record file and into one that already holds 100,000 rows, against the same 200 rows sent
 // one statement (one transaction) each. Prints `name: value unit (ratio)`.
 #include "AutoTestRig.h"
+#include "RecordBaseline.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <cstdio>
 
 using namespace vd;
@@ -87,35 +86,6 @@ void fill(const QString& folder, const QString& name)
         db.insertRun(name, records_test::steps(kSteps, r % 20), &error, start.addSecs(r * 170));
 }
 
-double oneStatementPerTransaction(const QString& path, const QVector<TestRecord>& records)
-{
-    QElapsedTimer clock;
-    clock.start();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("autocommit"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO TestGoNG (DateTimeStr, SetVoltage, SetCurrent, TestOption, "
-                                      "RealValue, MaxValue, MinValue, Delay, Pass) VALUES (?,?,?,?,?,?,?,?,?)"));
-        const QString stamp = RecordDatabase::dateTimeText(QDateTime::currentDateTime());
-        for (const TestRecord& r : records) {
-            insert.bindValue(0, stamp);
-            insert.bindValue(1, RecordDatabase::numberText(r.SetVoltage, 3));
-            insert.bindValue(2, RecordDatabase::numberText(r.SetCurrent, 3));
-            insert.bindValue(3, r.TestOption);
-            insert.bindValue(4, RecordDatabase::numberText(r.RealValue, 4));
-            insert.bindValue(5, RecordDatabase::numberText(r.MaxValue, 3));
-            insert.bindValue(6, RecordDatabase::numberText(r.MinValue, 3));
-            insert.bindValue(7, RecordDatabase::numberText(r.Delay, 3));
-            insert.bindValue(8, r.Pass);
-            insert.exec();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("autocommit"));
-    return clock.nsecsElapsed() / 1e6;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,7 +107,7 @@ int main(int argc, char** argv)
     const RecordDatabase db(data.path(), records_test::builtTemplate());
     QString error;
     db.insertRun(QStringLiteral("single"), {}, &error);
-    const double perStatement = oneStatementPerTransaction(db.recordFileFor(QStringLiteral("single.mdb")),
+    const double perStatement = bench::insertOneStatementPerTransaction(db.recordFileFor(QStringLiteral("single.mdb")),
                                                            records_test::steps(kSteps));
     std::printf("insert_200_one_statement_per_transaction: %.1f ms (%.1fx the run's one transaction)\n", perStatement,
                 perStatement / empty.recordMs);

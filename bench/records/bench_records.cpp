@@ -3,6 +3,7 @@
 #include "CsvExport.h"
 #include "GoNGReport.h"
 #include "QueryReportWindow.h"
+#include "RecordBaseline.h"
 #include "RecordDatabase.h"
 #include "RecordTableModel.h"
 #include "ReportPreviewDialog.h"
@@ -11,8 +12,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -55,36 +54,6 @@ void fill(const RecordDatabase& db, const QString& name)
         db.insertRun(name, run(200, r), &error, start.addSecs(r * 170));
 }
 
-double insertOneStatementPerTransaction(const QString& path, const QVector<TestRecord>& records)
-{
-    QElapsedTimer clock;
-    clock.start();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("autocommit"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO TestGoNG (DateTimeStr, SetVoltage, SetCurrent, TestOption, "
-                                      "RealValue, MaxValue, MinValue, Delay, Pass) VALUES (?,?,?,?,?,?,?,?,?)"));
-        const QString stamp = RecordDatabase::dateTimeText(QDateTime::currentDateTime());
-        for (const TestRecord& r : records) {
-            insert.bindValue(0, stamp);
-            insert.bindValue(1, RecordDatabase::numberText(r.SetVoltage, 3));
-            insert.bindValue(2, RecordDatabase::numberText(r.SetCurrent, 3));
-            insert.bindValue(3, r.TestOption);
-            insert.bindValue(4, RecordDatabase::numberText(r.RealValue, 4));
-            insert.bindValue(5, RecordDatabase::numberText(r.MaxValue, 3));
-            insert.bindValue(6, RecordDatabase::numberText(r.MinValue, 3));
-            insert.bindValue(7, RecordDatabase::numberText(r.Delay, 3));
-            insert.bindValue(8, r.Pass);
-            insert.exec();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("autocommit"));
-    return clock.nsecsElapsed() / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,7 +77,7 @@ int main(int argc, char** argv)
     const double intoBig = clock.nsecsElapsed() / 1e6;
     report("insert_run_200_into_100k", intoBig, 50);
     db.insertRun(QStringLiteral("single"), {}, &error);
-    const double perStatement = insertOneStatementPerTransaction(db.recordFileFor(QStringLiteral("single.mdb")), steps);
+    const double perStatement = bench::insertOneStatementPerTransaction(db.recordFileFor(QStringLiteral("single.mdb")), steps);
     std::printf("insert_run_200_one_statement_per_transaction: %.1f ms (%.1fx the one-transaction run)\n",
                 perStatement, perStatement / intoEmpty);
 

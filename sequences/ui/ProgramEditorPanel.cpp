@@ -4,6 +4,7 @@
 #include "ListCellDelegate.h"
 #include "ListLayout.h"
 #include "ListProgramModel.h"
+#include "NamedWidget.h"
 #include "ProgramParaStru.h"
 
 #include <QCheckBox>
@@ -26,27 +27,9 @@ constexpr int kColumnWidths[ListProgramModel::ColumnCount] = {30, 70, 60, 60, 60
 // Until the instrument's maxima arrive the inputs keep whatever the settings restore.
 constexpr double kUnboundedMaximum = 1.0e6;
 
-QLabel* makeLabel(const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QComboBox* makeCombo(const char* name, QWidget* parent)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->setMaxVisibleItems(15);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(3);
-    return combo;
-}
-
 QCheckBox* makeCheck(const char* name, QWidget* parent)
 {
-    auto* check = new QCheckBox(parent);
-    check->setObjectName(QLatin1String(name));
+    auto* check = makeNamed<QCheckBox>(parent, name);
     check->setChecked(true);
     return check;
 }
@@ -72,16 +55,16 @@ void fillNumbers(QComboBox* combo, int first, int last)
 ProgramEditorPanel::ProgramEditorPanel(ListProgramModel* model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_labelListMode(makeLabel("LabelProgramListMode", this))
-    , m_labelFileNum(makeLabel("LabelProgramEditFileNum", this))
-    , m_labelStepFrom(makeLabel("LabelProgramEditStepFrom", this))
-    , m_labelStepTo(makeLabel("LabelProgramEditStepTo", this))
-    , m_labelVTo(makeLabel("LabelProgramSetVTo", this))
-    , m_labelCTo(makeLabel("LabelProgramSetCTo", this))
-    , m_listArea(makeCombo("bsComboBoxProgramListArea", this))
-    , m_fileNum(makeCombo("bsComboBoxProgramFileNum", this))
-    , m_stepFrom(makeCombo("bsComboBoxProgramStepFrom", this))
-    , m_stepTo(makeCombo("bsComboBoxProgramStepTo", this))
+    , m_labelListMode(makeNamed<QLabel>(this, "LabelProgramListMode"))
+    , m_labelFileNum(makeNamed<QLabel>(this, "LabelProgramEditFileNum"))
+    , m_labelStepFrom(makeNamed<QLabel>(this, "LabelProgramEditStepFrom"))
+    , m_labelStepTo(makeNamed<QLabel>(this, "LabelProgramEditStepTo"))
+    , m_labelVTo(makeNamed<QLabel>(this, "LabelProgramSetVTo"))
+    , m_labelCTo(makeNamed<QLabel>(this, "LabelProgramSetCTo"))
+    , m_listArea(makeNamedSelector(this, "bsComboBoxProgramListArea"))
+    , m_fileNum(makeNamedSelector(this, "bsComboBoxProgramFileNum"))
+    , m_stepFrom(makeNamedSelector(this, "bsComboBoxProgramStepFrom"))
+    , m_stepTo(makeNamedSelector(this, "bsComboBoxProgramStepTo"))
     , m_checkV(makeCheck("CheckRadioBoxProgramSetV", this))
     , m_checkC(makeCheck("CheckRadioBoxProgramSetC", this))
     , m_checkDelay(makeCheck("CheckRadioBoxProgramDelay", this))

@@ -1,5 +1,6 @@
 #include "ProgramRunPanel.h"
 
+#include "NamedWidget.h"
 #include "ProgramParaStru.h"
 
 #include <QComboBox>
@@ -13,44 +14,18 @@
 
 namespace vd {
 
-namespace {
-QPushButton* makeButton(const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-QLabel* makeLabel(const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QComboBox* makeCombo(const char* name, QWidget* parent)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->setMaxVisibleItems(15);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(3);
-    return combo;
-}
-} // namespace
-
 ProgramRunPanel::ProgramRunPanel(QWidget* parent)
     : QWidget(parent)
     , m_options(new QWidget(this))
-    , m_labelRunTimes(makeLabel("LabelProgramRunTimes", m_options))
-    , m_labelFileNum(makeLabel("LabelProgramRunFileNum", m_options))
-    , m_labelStepCount(makeLabel("LabelProgramRunFileStepCount", m_options))
-    , m_fileNum(makeCombo("bsComboBoxProgramRunFileNum", m_options))
-    , m_stepCount(makeCombo("bsComboBoxProgramRunFileStepCount", m_options))
-    , m_setAreaMode(makeButton("ButtonProgramSetAreaMode", this))
-    , m_download(makeButton("ButtonProgramDownloadFile", this))
-    , m_run(makeButton("ButtonProgramRun", this))
-    , m_stop(makeButton("ButtonProgramStop", this))
+    , m_labelRunTimes(makeNamed<QLabel>(m_options, "LabelProgramRunTimes"))
+    , m_labelFileNum(makeNamed<QLabel>(m_options, "LabelProgramRunFileNum"))
+    , m_labelStepCount(makeNamed<QLabel>(m_options, "LabelProgramRunFileStepCount"))
+    , m_fileNum(makeNamedSelector(m_options, "bsComboBoxProgramRunFileNum"))
+    , m_stepCount(makeNamedSelector(m_options, "bsComboBoxProgramRunFileStepCount"))
+    , m_setAreaMode(makeNamed<QPushButton>(this, "ButtonProgramSetAreaMode"))
+    , m_download(makeNamed<QPushButton>(this, "ButtonProgramDownloadFile"))
+    , m_run(makeNamed<QPushButton>(this, "ButtonProgramRun"))
+    , m_stop(makeNamed<QPushButton>(this, "ButtonProgramStop"))
 {
     setObjectName(QStringLiteral("PanelProgramRunMain"));
     m_options->setObjectName(QStringLiteral("PanelProgramRunOption"));

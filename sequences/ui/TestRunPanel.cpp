@@ -1,5 +1,7 @@
 #include "TestRunPanel.h"
 
+#include "NamedWidget.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,26 +10,17 @@
 
 namespace vd {
 
-namespace {
-QPushButton* makeButton(QWidget* parent, const char* name)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-} // namespace
-
 TestRunPanel::TestRunPanel(QWidget* parent)
     : QWidget(parent)
     , m_panelRun(new QWidget(this))
     , m_panelStop(new QWidget(this))
-    , m_run(makeButton(m_panelRun, "ButtonTestRun"))
-    , m_stop(makeButton(m_panelStop, "ButtonTestStop"))
-    , m_step(makeButton(this, "ButtonTestStep"))
-    , m_clear(makeButton(this, "ButtonTestClearRealValue"))
-    , m_open(makeButton(this, "ButtonTestOpenTestTable"))
-    , m_save(makeButton(this, "ButtonTestSaveTestTable"))
-    , m_report(makeButton(this, "ButtonTestReportManage"))
+    , m_run(makeNamed<QPushButton>(m_panelRun, "ButtonTestRun"))
+    , m_stop(makeNamed<QPushButton>(m_panelStop, "ButtonTestStop"))
+    , m_step(makeNamed<QPushButton>(this, "ButtonTestStep"))
+    , m_clear(makeNamed<QPushButton>(this, "ButtonTestClearRealValue"))
+    , m_open(makeNamed<QPushButton>(this, "ButtonTestOpenTestTable"))
+    , m_save(makeNamed<QPushButton>(this, "ButtonTestSaveTestTable"))
+    , m_report(makeNamed<QPushButton>(this, "ButtonTestReportManage"))
     , m_dbLabel(new QLabel(this))
     , m_dbName(new QLineEdit(QStringLiteral("GoNG"), this))
 {

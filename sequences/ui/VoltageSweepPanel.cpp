@@ -2,6 +2,7 @@
 
 #include "BoundedSpinBox.h"
 #include "ErrorBox.h"
+#include "NamedWidget.h"
 #include "SegmentDisplay.h"
 
 #include <QEvent>
@@ -16,17 +17,9 @@ const char* const kInputNames[4] = {"iAnalogVoltageSweepStart", "iAnalogVoltageS
 const char* const kLabelNames[4] = {"bsLabelVoltageSweepStart", "bsLabelVoltageSweepStop",
                                     "bsLabelVoltageSweepStep", "bsLabelVoltageSweepDelay"};
 
-QLabel* namedLabel(QWidget* parent, const char* name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 QPushButton* namedButton(QWidget* parent, const char* name)
 {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
+    auto* button = makeNamed<QPushButton>(parent, name);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
@@ -39,7 +32,7 @@ int px(double fraction, int size)
 
 VoltageSweepPanel::VoltageSweepPanel(QWidget* parent)
     : QWidget(parent)
-    , m_title(namedLabel(this, "LabelVoltageSweep"))
+    , m_title(makeNamed<QLabel>(this, "LabelVoltageSweep"))
 {
     setObjectName(QStringLiteral("PanelVoltageSweepMain"));
     QFont bold = m_title->font();
@@ -47,7 +40,7 @@ VoltageSweepPanel::VoltageSweepPanel(QWidget* parent)
     m_title->setFont(bold);
     const double defaults[4] = {1.0, 10.0, 1.0, 1.0};
     for (int i = 0; i < 4; ++i) {
-        m_labels[i] = namedLabel(this, kLabelNames[i]);
+        m_labels[i] = makeNamed<QLabel>(this, kLabelNames[i]);
         m_inputs[i] = new BoundedSpinBox(this);
         m_inputs[i]->setObjectName(QLatin1String(kInputNames[i]));
         m_inputs[i]->setDecimals(i == 3 ? 2 : 3);
@@ -65,11 +58,11 @@ VoltageSweepPanel::VoltageSweepPanel(QWidget* parent)
     m_running->setStyleSheet(QStringLiteral(
         "#PanelVoltageSweeping { background: #1b2733; border: 1px solid #3d5266; border-radius: 3px; }"
         "#PanelVoltageSweeping QLabel { color: #dfe8f0; }"));
-    m_stepCountCaption = namedLabel(m_running, "bsLabelVoltageSweepStepCount");
-    m_stepCountValue = namedLabel(m_running, "bsLabelVoltageSweepStepCountValue");
-    m_stepNowCaption = namedLabel(m_running, "bsLabelVoltageSweepStepNow");
-    m_stepNowValue = namedLabel(m_running, "bsLabelVoltageSweepStepNowValue");
-    m_voltageNowCaption = namedLabel(m_running, "bsLabelVoltageSweepVoltageStepNow");
+    m_stepCountCaption = makeNamed<QLabel>(m_running, "bsLabelVoltageSweepStepCount");
+    m_stepCountValue = makeNamed<QLabel>(m_running, "bsLabelVoltageSweepStepCountValue");
+    m_stepNowCaption = makeNamed<QLabel>(m_running, "bsLabelVoltageSweepStepNow");
+    m_stepNowValue = makeNamed<QLabel>(m_running, "bsLabelVoltageSweepStepNowValue");
+    m_voltageNowCaption = makeNamed<QLabel>(m_running, "bsLabelVoltageSweepVoltageStepNow");
     m_voltageNow = new SegmentDisplay(4, m_running);
     m_voltageNow->setObjectName(QStringLiteral("iAnalogVoltageSweepStepNow"));
     for (QLabel* value : {m_stepCountValue, m_stepNowValue})
