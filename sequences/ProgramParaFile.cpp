@@ -37,6 +37,7 @@ QString flag(bool on)
 
 ProgramParaStru ProgramParaFile::read(const IniFile& ini)
 {
+    const IniFile::Snapshot snapshot(ini);
     const QString s = K::ProgramPara;
     ProgramParaStru p;
     p.ListAreaIndex = ini.readInt(s, kListAreaIndex, 0);

@@ -87,6 +87,7 @@ QList<IniFile::Update> TestParaFile::updates(const TestParaStru& para)
 
 TestParaStru TestParaFile::read(const IniFile& ini)
 {
+    const IniFile::Snapshot snapshot(ini);
     const QString s = K::TestPara;
     TestParaStru p;
     p.TestStepTotalIndex = ini.readInt(s, kTestStepTotalIndex, 0);

@@ -296,6 +296,8 @@ void IniFile::invalidate() const
 
 const IniFile::Content& IniFile::content() const
 {
+    if (m_content && m_snapshots > 0)
+        return *m_content;
     const Stamp stamp = currentStamp();
     if (m_content && stamp == m_stamp)
         return *m_content;

@@ -69,6 +69,26 @@ public:
     // Forgets the parsed copy; the next access reads the file again.
     void invalidate() const;
 
+    // While one lives, reads answer from the file as it was when it was made:
+    // a reader of many keys (a scheme has 1,200) gets one consistent file,
+    // never half of another program's rewrite, and looks at the disk once.
+    class Snapshot
+    {
+    public:
+        explicit Snapshot(const IniFile& ini)
+            : m_ini(ini)
+        {
+            m_ini.content();
+            ++m_ini.m_snapshots;
+        }
+        ~Snapshot() { --m_ini.m_snapshots; }
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+
+    private:
+        const IniFile& m_ini;
+    };
+
 private:
     struct Content;
     struct Stamp
@@ -91,6 +111,7 @@ private:
     QString m_path;
     mutable std::unique_ptr<Content> m_content;
     mutable Stamp m_stamp;
+    mutable int m_snapshots = 0;
     QString m_lastError;
 };
 

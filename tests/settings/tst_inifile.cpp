@@ -62,6 +62,7 @@ private slots:
     void invalidNamesRefused();
     void longValuesSurviveSaveAndLoad();
     void externalChangeIsSeen();
+    void snapshotReadsOneConsistentFile();
     void readOnlyFileLeftIntact();
     void unreadablePathGivesDefaults_data();
     void unreadablePathGivesDefaults();
@@ -375,6 +376,24 @@ void TestIniFile::externalChangeIsSeen()
     QCOMPARE(fileBytes(m_path), QByteArray("[A]\nx=2\ny=3\n"));
     QVERIFY(QFile::remove(m_path));
     QCOMPARE(ini.readString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("DEF")), QStringLiteral("DEF"));
+}
+
+void TestIniFile::snapshotReadsOneConsistentFile()
+{
+    const QString a = QStringLiteral("A");
+    QVERIFY(putFile(m_path, "[A]\nx=1\ny=1\n"));
+    IniFile ini(m_path);
+    QCOMPARE(ini.readString(a, QStringLiteral("x"), QString()), QStringLiteral("1"));
+    QVERIFY(putFile(m_path, "[A]\nx=2\ny=2\n"));
+    {
+        const IniFile::Snapshot snapshot(ini);
+        // The snapshot starts from the file as it is now...
+        QCOMPARE(ini.readString(a, QStringLiteral("x"), QString()), QStringLiteral("2"));
+        QVERIFY(putFile(m_path, "[A]\nx=3\ny=3\n"));
+        // ...and a rewrite half-way through does not mix into it.
+        QCOMPARE(ini.readString(a, QStringLiteral("y"), QString()), QStringLiteral("2"));
+    }
+    QCOMPARE(ini.readString(a, QStringLiteral("y"), QString()), QStringLiteral("3"));
 }
 
 void TestIniFile::readOnlyFileLeftIntact()
