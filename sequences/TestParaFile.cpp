@@ -111,8 +111,9 @@ TestParaStru TestParaFile::read(const IniFile& ini)
     p.MINTo = ini.readNumber(s, K::MINTo, QStringLiteral("0"));
     p.TestDBName = RecordDatabase::normalizedName(ini.readString(s, kTestDBName, QStringLiteral("GoNG")));
 
-    // A total outside the list names no more rows than the grid can hold.
-    const int rows = qBound(0, p.TestStepTotalIndex + 1, TestScheme::MaxSteps);
+    // A total outside the list names no more rows than the grid can hold; counted
+    // wide, so the largest index a file can name does not wrap round.
+    const int rows = int(qBound<qint64>(0, qint64(p.TestStepTotalIndex) + 1, TestScheme::MaxSteps));
     const QString separator = DecimalSeparators::system();
     p.Grd.resize(rows);
     for (int n = 1; n <= rows; ++n) {

@@ -283,21 +283,26 @@ void TestTestScheme::savingFewerStepsKeepsStaleKeys()
 
 void TestTestScheme::totalOutsideTheListNamesNoMoreThanTheGrid_data()
 {
+    QTest::addColumn<QByteArray>("total");
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("rows");
-    QTest::newRow("index 2: three steps") << 2 << 3;
-    QTest::newRow("index 199: all") << 199 << 200;
-    QTest::newRow("index 500: no more than 200") << 500 << 200;
-    QTest::newRow("negative: none") << -3 << 0;
+    QTest::newRow("index 2: three steps") << QByteArray("2") << 2 << 3;
+    QTest::newRow("index 199: all") << QByteArray("199") << 199 << 200;
+    QTest::newRow("index 500: no more than 200") << QByteArray("500") << 500 << 200;
+    QTest::newRow("negative: none") << QByteArray("-3") << -3 << 0;
+    // The largest index an int holds must not wrap round to no rows at all.
+    QTest::newRow("largest int: no more than 200") << QByteArray("2147483647") << 2147483647 << 200;
+    QTest::newRow("beyond int: no more than 200") << QByteArray("118222222222222030") << 2147483647 << 200;
 }
 
 void TestTestScheme::totalOutsideTheListNamesNoMoreThanTheGrid()
 {
+    QFETCH(QByteArray, total);
     QFETCH(int, index);
     QFETCH(int, rows);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.Gng"));
-    QByteArray text = "[TestPara]\nTestStepTotalIndex=" + QByteArray::number(index) + "\nGrd1_1=4.5\nGrd1_4=9\n";
+    QByteArray text = "[TestPara]\nTestStepTotalIndex=" + total + "\nGrd1_1=4.5\nGrd1_4=9\n";
     writeAll(path, text);
     TestParaStru loaded;
     QString error;
