@@ -113,7 +113,7 @@ TestParaStru TestParaFile::read(const IniFile& ini)
 
     // A total outside the list names no more rows than the grid can hold; counted
     // wide, so the largest index a file can name does not wrap round.
-    const int rows = int(qBound<qint64>(0, qint64(p.TestStepTotalIndex) + 1, TestScheme::MaxSteps));
+    const int rows = int(qBound(qint64(0), qint64(p.TestStepTotalIndex) + 1, qint64(TestScheme::MaxSteps)));
     const QString separator = DecimalSeparators::system();
     p.Grd.resize(rows);
     for (int n = 1; n <= rows; ++n) {
