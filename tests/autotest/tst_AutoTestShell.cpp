@@ -22,14 +22,6 @@ using namespace vd;
 using namespace vd::test;
 
 namespace {
-QWidget* control(MainWindow* w, const char* name)
-{
-    for (QWidget* c : w->findChildren<QWidget*>(QLatin1String(name)))
-        if (c->window() == w)
-            return c;
-    return nullptr;
-}
-
 bool waitConnected(ShellFixture& f)
 {
     return QTest::qWaitFor([&] { return f.window->engine()->connectionState() == ConnectionState::Connected; }, 8000);
@@ -49,7 +41,7 @@ TestStep step(const char* v, const char* c, const char* item, const char* max, c
 
 void setSteps(MainWindow* w, const QVector<TestStep>& steps)
 {
-    qobject_cast<QComboBox*>(control(w, "bsComboBoxTestStepTotal"))->setCurrentIndex(int(steps.size()) - 1);
+    qobject_cast<QComboBox*>(findControl<QWidget>(w, "bsComboBoxTestStepTotal"))->setCurrentIndex(int(steps.size()) - 1);
     TestGridModel* model = w->autoTest()->setPanel()->model();
     for (int row = 0; row < steps.size(); ++row)
         for (int c = 1; c <= 8; ++c)
@@ -70,11 +62,11 @@ private slots:
         QVERIFY(f.startSim());
         f.startWindow();
         for (const char* name : {"PanelTestSetMain", "PanelTestRunMain", "PanelProgramRunGuage"})
-            QVERIFY2(control(f.window.get(), name) && control(f.window.get(), name)->parentWidget() == f.window.get(), name);
-        QVERIFY(!control(f.window.get(), "PanelTestSetMain")->isVisible());
+            QVERIFY2(findControl<QWidget>(f.window.get(), name) && findControl<QWidget>(f.window.get(), name)->parentWidget() == f.window.get(), name);
+        QVERIFY(!findControl<QWidget>(f.window.get(), "PanelTestSetMain")->isVisible());
         f.window->pages()->SetPageControlShow(2);
-        QWidget* set = control(f.window.get(), "PanelTestSetMain");
-        QWidget* run = control(f.window.get(), "PanelTestRunMain");
+        QWidget* set = findControl<QWidget>(f.window.get(), "PanelTestSetMain");
+        QWidget* run = findControl<QWidget>(f.window.get(), "PanelTestRunMain");
         QVERIFY(set->isVisible() && run->isVisible());
         // Placed at their fractions of the window, one above the other.
         QVERIFY2(qAbs(set->x() - int(f.window->width() * 0.696)) <= 2, qPrintable(QString::number(set->x())));
@@ -143,19 +135,19 @@ private slots:
         setSteps(f.window.get(), {step("0.000", "1.000", "V", "0.100", "0.000", "0.300"),
                                   step("0.000", "1.000", "V", "0.100", "0.000", "0.300")});
         MessageBoxCloser boxes;
-        qobject_cast<QPushButton*>(control(f.window.get(), "ButtonTestRun"))->click();
+        qobject_cast<QPushButton*>(findControl<QWidget>(f.window.get(), "ButtonTestRun"))->click();
         for (const char* name : {"iKnobVoltage", "iKnobCurrent", "PanelTestSetMain", "PanelHotKeyMain",
                                  "ImageButtonSystemConfig", "iPlotPower"})
-            QVERIFY2(!control(f.window.get(), name)->isEnabled(), name);
-        QVERIFY(control(f.window.get(), "PanelTestRunMain")->isEnabled());
-        QVERIFY(control(f.window.get(), "ButtonTestStop")->isEnabled());
+            QVERIFY2(!findControl<QWidget>(f.window.get(), name)->isEnabled(), name);
+        QVERIFY(findControl<QWidget>(f.window.get(), "PanelTestRunMain")->isEnabled());
+        QVERIFY(findControl<QWidget>(f.window.get(), "ButtonTestStop")->isEnabled());
         QVERIFY(f.window->gauge()->isVisible());
         QVERIFY(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 5000));
         QTest::qWait(50);
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("Pass the test!")});
         for (const char* name : {"iKnobVoltage", "PanelTestSetMain", "ImageButtonSystemConfig", "iPlotPower",
                                  "ButtonTestStep", "EditTestDBName"})
-            QVERIFY2(control(f.window.get(), name)->isEnabled(), name);
+            QVERIFY2(findControl<QWidget>(f.window.get(), name)->isEnabled(), name);
         QVERIFY(!f.window->gauge()->isVisible());
         QCOMPARE(records_test::plainRows(records.file(QStringLiteral("GoNG.mdb"))).size(), 2);
     }
@@ -167,13 +159,13 @@ private slots:
         f.startWindow();
         QVERIFY(waitConnected(f));
         QTRY_COMPARE_WITH_TIMEOUT(f.settings->system().CC_MAX, 5.0, 3000);
-        auto* setC = qobject_cast<QDoubleSpinBox*>(control(f.window.get(), "iAnalogTestSetCTo"));
-        auto* setV = qobject_cast<QDoubleSpinBox*>(control(f.window.get(), "iAnalogTestSetVFrom"));
-        auto* maxFrom = qobject_cast<QDoubleSpinBox*>(control(f.window.get(), "iAnalogTestMAXFrom"));
+        auto* setC = qobject_cast<QDoubleSpinBox*>(findControl<QWidget>(f.window.get(), "iAnalogTestSetCTo"));
+        auto* setV = qobject_cast<QDoubleSpinBox*>(findControl<QWidget>(f.window.get(), "iAnalogTestSetVFrom"));
+        auto* maxFrom = qobject_cast<QDoubleSpinBox*>(findControl<QWidget>(f.window.get(), "iAnalogTestMAXFrom"));
         QCOMPARE(setC->maximum(), 5.0);
         QCOMPARE(setV->maximum(), 30.0);
         QCOMPARE(maxFrom->maximum(), 30.0);
-        qobject_cast<QComboBox*>(control(f.window.get(), "bsComboBoxTestStepType"))->setCurrentIndex(1);
+        qobject_cast<QComboBox*>(findControl<QWidget>(f.window.get(), "bsComboBoxTestStepType"))->setCurrentIndex(1);
         QCOMPARE(maxFrom->maximum(), 5.0);
         // Step and Run accept the same maxima.
         QCOMPARE(f.window->autoTest()->testRun()->ccMax(), 5.0);

@@ -13,9 +13,6 @@ const QByteArray kVolt("MEAS:VOLT?");
 const QByteArray kCurr("MEAS:CURR?");
 const QByteArray kDvm("MEAS:DVM?");
 
-// Identifies the instrument (which sets the timing profile) and starts polling as the
-// connection set-up does.
-
 } // namespace
 
 class LinkPollerTest : public QObject

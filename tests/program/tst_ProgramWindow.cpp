@@ -22,17 +22,9 @@ using namespace vd;
 using namespace vd::test;
 
 namespace {
-QWidget* control(MainWindow* w, const QString& name)
-{
-    for (QWidget* c : w->findChildren<QWidget*>(name))
-        if (c->window() == w)
-            return c;
-    return nullptr;
-}
-
 QString labelText(MainWindow* w, const char* name)
 {
-    auto* l = qobject_cast<QLabel*>(control(w, QLatin1String(name)));
+    auto* l = findControl<QLabel>(w, name);
     return l ? l->text() : QString();
 }
 
@@ -54,7 +46,7 @@ QStringList usable(MainWindow* w)
 {
     QStringList out;
     for (const QString& name : LockableControls())
-        if (QWidget* c = control(w, name); c && c->isEnabled())
+        if (QWidget* c = findControl<QWidget>(w, name); c && c->isEnabled())
             out << name;
     return out;
 }
@@ -64,18 +56,18 @@ QList<bool> runButtons(MainWindow* w)
 {
     QList<bool> out;
     for (const char* name : {"ButtonProgramRun", "ButtonProgramSetAreaMode", "ButtonProgramDownloadFile", "ButtonProgramStop"})
-        out << control(w, QLatin1String(name))->isEnabled();
+        out << findControl<QWidget>(w, name)->isEnabled();
     return out;
 }
 
 void click(MainWindow* w, const char* name)
 {
-    QTest::mouseClick(static_cast<QPushButton*>(control(w, QLatin1String(name))), Qt::LeftButton);
+    QTest::mouseClick(static_cast<QPushButton*>(findControl<QWidget>(w, name)), Qt::LeftButton);
 }
 
 QComboBox* combo(MainWindow* w, const char* name)
 {
-    return static_cast<QComboBox*>(control(w, QLatin1String(name)));
+    return static_cast<QComboBox*>(findControl<QWidget>(w, name));
 }
 
 const QList<bool> kIdle{true, true, true, false};

@@ -28,6 +28,12 @@ T* findControl(QWidget* window, const char* name)
     return nullptr;
 }
 
+template <typename T>
+T* findControl(QWidget* window, const QString& name)
+{
+    return findControl<T>(window, qPrintable(name));
+}
+
 struct ShellFixture
 {
     QTemporaryDir dir;

@@ -145,13 +145,11 @@ class TestLanguageAudit : public QObject
         window()->language()->setUiLanguage(language);
         window()->ChangeLanguage(language);
     }
-    void checkCaption(QWidget* where, const QString& name, const QString& chinese, const QString& english, bool mayBeMissing)
+    void checkCaption(QWidget* where, const QString& name, const QString& chinese, const QString& english)
     {
         for (quint8 language : {quint8(0), quint8(1)}) {
             setLanguage(language);
             QObject* o = findIn(where, name);
-            if (!o && mayBeMissing)
-                QSKIP(qPrintable(name + QStringLiteral(" is not built yet")));
             QVERIFY2(o, qPrintable(name + QStringLiteral(" not found")));
             QCOMPARE(captionOf(o), language == 0 ? chinese : english);
         }
@@ -229,12 +227,10 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, chinese);
         QFETCH(QString, english);
-        checkCaption(window(), name, chinese, english, false);
+        checkCaption(window(), name, chinese, english);
     }
 
     // ---- Program and AutoTest pages -----------------------------------------
-    // TO FILL: these pages are being built; rows whose control does not exist
-    // yet are skipped, so the table starts checking as soon as they land.
     void programAndTestPages_data()
     {
         captionColumns();
@@ -285,7 +281,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, chinese);
         QFETCH(QString, english);
-        checkCaption(window(), name, chinese, english, true);
+        checkCaption(window(), name, chinese, english);
     }
 
     // ---- configuration dialog ---------------------------------------------
@@ -318,7 +314,7 @@ private slots:
         QFETCH(QString, chinese);
         QFETCH(QString, english);
         SysConfigDialog dialog(*m_f->settings, window());
-        checkCaption(&dialog, name, chinese, english, false);
+        checkCaption(&dialog, name, chinese, english);
     }
 
     // ---- hot key dialog ---------------------------------------------------
@@ -336,7 +332,7 @@ private slots:
         QFETCH(QString, chinese);
         QFETCH(QString, english);
         HotKeyDialog dialog(*m_f->settings, 1, window());
-        checkCaption(&dialog, name, chinese, english, false);
+        checkCaption(&dialog, name, chinese, english);
     }
 
     // ---- plot window ------------------------------------------------------
@@ -364,7 +360,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, chinese);
         QFETCH(QString, english);
-        checkCaption(window()->plotWindow(), name, chinese, english, false);
+        checkCaption(window()->plotWindow(), name, chinese, english);
     }
 
     // ---- query and report window --------------------------------------------
@@ -389,7 +385,7 @@ private slots:
         QFETCH(QString, english);
         const RecordDatabase db(m_records.path(), RecordDatabase::standardTemplateFile());
         QueryReportWindow query(db, window());
-        checkCaption(&query, name, chinese, english, false);
+        checkCaption(&query, name, chinese, english);
     }
 
     // ---- dialog captions, set by the code that opens each dialog ------------
