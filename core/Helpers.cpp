@@ -211,6 +211,15 @@ QString FormatWithDot(const char* format, ...)
     return s;
 }
 
+QString FloatToStrFixed(double value, int decimals)
+{
+    QString s = QString::asprintf("%.*f", decimals, value);
+    const QString separator = DecimalSeparators::system();
+    if (separator != QLatin1String("."))
+        s.replace(QLatin1Char('.'), separator);
+    return s;
+}
+
 QString FloatToStrGeneral(double value)
 {
     if (!std::isfinite(value) || value == 0)

@@ -55,6 +55,10 @@ QString FormatWithDot(const char* format, ...)
 // system separator (12.5, 3, 0.01, 120).
 QString FloatToStrGeneral(double value);
 
+// Fixed number of decimals ("%.3f"), written with the system separator: the
+// form of stored records and of the auto test's readings.
+QString FloatToStrFixed(double value, int decimals);
+
 // Inclusive range test; the bounds may come in either order.
 bool IsWithinRange(double value, double bound1, double bound2);
 

@@ -1,6 +1,6 @@
 #include "RecordDatabase.h"
 
-#include "DecimalSeparators.h"
+#include "Helpers.h"
 #include "RecordConnection.h"
 #include "RecordSchema.h"
 
@@ -138,11 +138,7 @@ QString RecordDatabase::dateTimeText(const QDateTime& when)
 
 QString RecordDatabase::numberText(double value, int decimals)
 {
-    QString s = QString::asprintf("%.*f", decimals, value);
-    const QString separator = DecimalSeparators::system();
-    if (separator != QLatin1String("."))
-        s.replace(QLatin1Char('.'), separator);
-    return s;
+    return FloatToStrFixed(value, decimals);
 }
 
 bool RecordDatabase::ensureRecordFile(const QString& path) const

@@ -170,6 +170,7 @@ bool TestParaFile::openScheme(const QString& path, TestParaStru* para, QString* 
         return false;
     }
     IniFile ini(path);
+    const IniFile::Snapshot snapshot(ini);  // the test for the section and the read: one file
     if (!ini.hasSection(K::TestPara)) {
         if (error)
             *error = notSchemeText(path);

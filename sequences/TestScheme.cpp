@@ -1,6 +1,5 @@
 #include "TestScheme.h"
 
-#include "DecimalSeparators.h"
 #include "Helpers.h"
 
 #include <cmath>
@@ -30,11 +29,7 @@ double TestStep::number(const QString& text)
 
 QString TestStep::numberText(double value, int decimals)
 {
-    QString s = QString::asprintf("%.*f", decimals, value);
-    const QString separator = DecimalSeparators::system();
-    if (separator != QLatin1String("."))
-        s.replace(QLatin1Char('.'), separator);
-    return s;
+    return FloatToStrFixed(value, decimals);
 }
 
 bool TestStep::delayFits(double seconds)

@@ -135,15 +135,12 @@ void VoltageSweep::stop(StopReason reason)
         return;
     m_timer.stop();
     setState(State::Idle);
-    // Polling resumes after a pause fitted to the step rate, and only if it was on: a link lost
-    // during the sweep stays without polling until its set-up succeeds again.
-    const bool polling = m_poller->PollingEnabled();
+    // Polling resumes after a pause fitted to the step rate. Whether it is on is left as it
+    // is: a link lost during the sweep stays without polling until its set-up succeeds again.
     m_poller->setPollQueryIndex(0);
-    m_poller->setPollingEnabled(false);
     m_poller->restartIfRunning(m_instrument->timing(m_timer.interval() < kSlowStopBelowMs
                                                         ? TimingEntry::SweepStopPollDelayFast
                                                         : TimingEntry::SweepStopPollDelay));
-    m_poller->setPollingEnabled(polling);
     m_poller->setSweepRunning(false);
     emit stopped(reason);
 }

@@ -151,6 +151,7 @@ quint8 SettingsStore::GetSysLanguage()
 
 void SettingsStore::ReadSystemPara()
 {
+    const IniFile::Snapshot snapshot(m_ini);
     SystemParaStru& s = m_system;
     s.CommPort = m_ini.readString(K::SystemPara, K::CommPort, defaultCommPort());
     s.CommBaud = m_ini.readInt(K::SystemPara, K::CommBaud, 9600);
@@ -190,6 +191,7 @@ bool SettingsStore::WriteSystemPara()
 
 void SettingsStore::ReadHotKeyPara()
 {
+    const IniFile::Snapshot snapshot(m_ini);
     const QString recorded = m_ini.recordedSeparator();
     for (int n = 1; n <= K::HotKeyCount; ++n) {
         const QString text = m_ini.readString(K::HotKeyPara, K::HotKey(n), K::DefaultHotKey);
@@ -210,6 +212,7 @@ bool SettingsStore::WriteHotKeyPara()
 
 void SettingsStore::ReadVoltageSweepPara()
 {
+    const IniFile::Snapshot snapshot(m_ini);
     m_system.VoltSweepStart = m_ini.readNumber(K::VoltSweepPara, K::VoltSweepStart, QStringLiteral("1"));
     m_system.VoltSweepStop = m_ini.readNumber(K::VoltSweepPara, K::VoltSweepStop, QStringLiteral("10"));
     m_system.VoltSweepStep = m_ini.readNumber(K::VoltSweepPara, K::VoltSweepStep, QStringLiteral("1"));

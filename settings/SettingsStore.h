@@ -76,7 +76,7 @@ public:
 
     // Writes keys of the sections that hold numbers (and PreSysDecimal when
     // recordSeparator is set), keeping the file's numbers and its recorded
-    // separator in agreement; the future list and test page writers use it too.
+    // separator in agreement; the list program and auto test writers use it too.
     bool writeNumberSections(const QList<IniFile::Update>& updates, bool recordSeparator = false);
 
 private:

@@ -209,7 +209,6 @@ void AutoTestPage::onFinished(const AutoTestRun::Outcome& outcome)
             grid->setTopStep(outcome.row < last ? outcome.row : 0);
             grid->selectStep(outcome.row < last ? outcome.row + 1 : 0);
         }
-        m_runPanel->step()->setEnabled(true);
         m_runPanel->run()->setEnabled(true);
         m_runPanel->setIdleControlsEnabled(true);
         emit lockChanged(Lock::None);

@@ -116,7 +116,6 @@ int ProgramRunPanel::stepCount() const
 
 void ProgramRunPanel::setActivity(Activity activity)
 {
-    m_activity = activity;
     const bool idle = activity == Activity::Idle;
     m_setAreaMode->setEnabled(idle);
     m_download->setEnabled(idle);

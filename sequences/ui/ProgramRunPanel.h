@@ -32,7 +32,6 @@ public:
     int fileIndex() const;       // 0-based
     int stepCount() const;
     void setActivity(Activity activity);
-    Activity activity() const { return m_activity; }
 
     void applyRunOptions(const ProgramParaStru& para);
     void storeState(ProgramParaStru& para) const;
@@ -60,7 +59,6 @@ private:
     QPushButton* m_download;
     QPushButton* m_run;
     QPushButton* m_stop;
-    Activity m_activity = Activity::Idle;
 };
 
 } // namespace vd
