@@ -2,6 +2,7 @@
 
 #include "AutoTestPage.h"
 #include "ControlLocker.h"
+#include "DataFolder.h"
 #include "AboutDialog.h"
 #include "HelpLauncher.h"
 #include "HotKeyPanel.h"
@@ -42,7 +43,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -118,7 +118,7 @@ void MainWindow::setupUi()
 
     // The list-program and auto-test pages: each builds its own panels.
     m_programPage = new ProgramPage(this, m_engine, m_commands, m_poller, m_instrument, m_setPoints);
-    m_autoTest = new AutoTestPage(this, m_engine, m_instrument, m_setPoints);
+    m_autoTest = new AutoTestPage(this, m_engine, m_instrument, m_poller, m_setPoints);
     m_gauge = new ProgressGauge(this);
 
     m_pages->addPagePanel(0, m_hotKeys);
@@ -230,13 +230,15 @@ void MainWindow::FormCreate()
     m_settings->ReadHotKeyPara();
     m_hotKeys->SetHotKeyPara();
     ReadVoltageSweepPara();
+    // The saved maxima bound the editors before their saved values come back, so no value
+    // is clamped to a stand-in bound.
+    SetListTestVoltageCurrentMAXPara();
     m_programPage->ReadProgramPara(*m_settings);
     m_autoTest->ReadTestPara(m_settings->iniFile());
     m_pages->SetPageControlShow(0);
     if (m_settings->usingFallbackFolder())
         m_statusBar->setSettingsFolderNote(QFileInfo(m_settings->SettingsFilePath()).absolutePath());
     m_linkSetup->schedule(100);
-    SetListTestVoltageCurrentMAXPara();
 }
 
 QPoint MainWindow::startupPosition(const QSize& screen, const QSize& window)
@@ -308,6 +310,8 @@ void MainWindow::onCvMaxReceived(double value)
     SetKnobVoltagePara();
     SetDisplayPlotPara();
     SetListTestVoltageCurrentMAXPara();
+    m_programPage->settleRestoredValues(true, false);
+    m_autoTest->settleRestoredValues(true, false);
 }
 
 void MainWindow::onCcMaxReceived(double value)
@@ -316,6 +320,8 @@ void MainWindow::onCcMaxReceived(double value)
     SetKnobCurrentPara();
     SetDisplayPlotPara();
     SetListTestVoltageCurrentMAXPara();
+    m_programPage->settleRestoredValues(false, true);
+    m_autoTest->settleRestoredValues(false, true);
 }
 
 void MainWindow::onMeasured(int channel, double value)
@@ -395,19 +401,20 @@ bool MainWindow::openSnapshotFrom(const QString& path)
     m_settings->ReadSystemPara();
     m_settings->ReadHotKeyPara();
     m_hotKeys->SetHotKeyPara();
-    ReadVoltageSweepPara();
-    m_programPage->ReadProgramPara(*m_settings);
-    m_autoTest->ReadTestPara(m_settings->iniFile());
+    // Knobs and maxima first, then the editors, as at start.
     SetKnobVoltagePara();
     SetKnobCurrentPara();
     SetListTestVoltageCurrentMAXPara();
+    ReadVoltageSweepPara();
+    m_programPage->ReadProgramPara(*m_settings);
+    m_autoTest->ReadTestPara(m_settings->iniFile());
     return true;
 }
 
 void MainWindow::ImageButtonSystemSaveClick()
 {
     const QString path = QFileDialog::getSaveFileName(this, tr("Save System Config As"),
-                                                      QCoreApplication::applicationDirPath(),
+                                                      DataFolder::standard(),
                                                       QStringLiteral("Param files (*.Par)"));
     if (!path.isEmpty())
         saveSnapshotTo(path);
@@ -416,7 +423,7 @@ void MainWindow::ImageButtonSystemSaveClick()
 void MainWindow::ImageButtonSystemOpenClick()
 {
     const QString path = QFileDialog::getOpenFileName(this, tr("Open System Config File"),
-                                                      QCoreApplication::applicationDirPath(),
+                                                      DataFolder::standard(),
                                                       QStringLiteral("Param files (*.Par)"));
     if (!path.isEmpty())
         openSnapshotFrom(path);

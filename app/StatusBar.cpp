@@ -43,10 +43,15 @@ void StatusBar::SetStatusBarComm(bool linkOk)
         m_comm->setText(wanted);
 }
 
-void StatusBar::setConnectionState(ConnectionState)
+void StatusBar::setConnectionState(ConnectionState state)
 {
-    // The notice explained a refusal in the state that has just ended.
-    clearNotice();
+    // A refusal's notice explained the state that has just ended; why a sequence stopped
+    // still matters until the instrument is back.
+    if (!m_noticeSticky || state == ConnectionState::Connected)
+        clearNotice();
+    // An instrument given up is not working normally, whether or not the set-up has begun yet.
+    if (state != ConnectionState::Connected && m_systemNormal)
+        setSystemNormal(false);
 }
 
 void StatusBar::setSystemNormal(bool normal)
@@ -63,6 +68,7 @@ void StatusBar::showCommandRefused()
 void StatusBar::showNotice(std::function<QString()> text, bool sticky)
 {
     m_noticeText = std::move(text);
+    m_noticeSticky = sticky;
     m_notice->setText(m_noticeText());
     if (sticky)
         m_noticeTimer.stop();
@@ -73,6 +79,7 @@ void StatusBar::showNotice(std::function<QString()> text, bool sticky)
 void StatusBar::clearNotice()
 {
     m_noticeText = nullptr;
+    m_noticeSticky = false;
     m_noticeTimer.stop();
     m_notice->clear();
 }

@@ -33,8 +33,10 @@ public:
     void setConnectionState(vd::ConnectionState state);
     void setSystemNormal(bool normal);     // "Working Normally" or empty
     void showCommandRefused();             // a command was refused: the instrument is not connected
-    // A notice beside the link field until the connection state changes (and, unless it is
-    // sticky, for NoticeDuration at most); `text` is asked again on a language change.
+    // A notice beside the link field; `text` is asked again on a language change. A plain
+    // notice goes when the connection state changes or after NoticeDuration; a sticky one (a
+    // sequence stopped by a lost link) stays while the set-up retries, until the link is
+    // Connected again.
     void showNotice(std::function<QString()> text, bool sticky = false);
     void setSettingsFolderNote(const QString& folder);  // shown only when settings live elsewhere
     void retranslate();
@@ -52,6 +54,7 @@ private:
     bool m_linkOk = false;
     bool m_systemNormal = false;
     std::function<QString()> m_noticeText;
+    bool m_noticeSticky = false;
     QString m_folderPath;
 };
 

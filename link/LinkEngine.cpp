@@ -222,9 +222,12 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
         m_openQueryLine = m_lineSerial;
     m_port.write(bytes);
     emit bytesWritten(bytes);
-    if (query)
-        WaitReplyWithMessages(waitMs, [this] { return m_replyReceived; });
-    else
+    if (query) {
+        // A listener of this query's answer may already have opened the next transaction,
+        // which clears m_replyReceived again: this sender's own transaction is over all the same.
+        const quint64 serial = m_querySerial;
+        WaitReplyWithMessages(waitMs, [this, serial] { return m_replyReceived || m_querySerial != serial; });
+    } else
         DelayWithMessages(waitMs);
 }
 
@@ -243,6 +246,8 @@ void LinkEngine::startResync()
     m_resyncing = true;
     m_receiveBuffer.clear();
     m_discardingLine = false;
+    m_resyncClock.start();
+    m_noisyPeriodsCounted = 0;
     m_timerResync.start(ResyncQuietGuard);
 }
 
@@ -261,6 +266,13 @@ void LinkEngine::discardLateInput(const QByteArray& block)
     // before that, wait a whole reply time-out of silence.
     m_timerResync.start(block.contains('\n') ? resyncLineGuard() : ResyncQuietGuard);
     emit lateInputDiscarded(block);
+    // A line that never falls quiet answers nothing: each reply time-out of it counts as an
+    // unanswered query, so an instrument that babbles is given up like a silent one.
+    const qint64 periods = m_resyncClock.elapsed() / ReplyTimeout;
+    while (m_resyncing && m_noisyPeriodsCounted < periods) {
+        ++m_noisyPeriodsCounted;
+        noteAnswer(false);
+    }
 }
 
 void LinkEngine::onReadyRead()
@@ -303,6 +315,12 @@ void LinkEngine::handleLine(const QByteArray& line, bool contentUsable)
     const quint8 kind = m_pendingReplyKind;
     const quint64 serial = m_querySerial;
     m_receiveBuffer.clear();
+    // The transaction ends with its line, before anyone hears of it: a listener that asks for
+    // the next quantity at once sends it at once, instead of waiting out this query's time-out.
+    if (kind != 0) {
+        m_timerCommTimeOut.stop();
+        m_pendingReplyKind = 0;
+    }
 
     ReplyOutcome outcome;
     // A listener may wait for a reply of its own inside the handler: the outer line's
@@ -312,20 +330,17 @@ void LinkEngine::handleLine(const QByteArray& line, bool contentUsable)
     if (contentUsable && m_replyHandler)
         outcome = m_replyHandler(kind, line);
     m_answeringQueryLine = outerQueryLine;
-    if (outcome.received)
+    // A listener's own query, sent from the handler, waits for its own answer.
+    if (outcome.received && serial == m_querySerial)
         m_replyReceived = true;
     // Only a well-formed answer to an open query shows the link as working; garbage and
     // unsolicited lines leave the link-lost indicator running.
     const bool answered = kind != 0 && outcome.valid;
 
-    // A listener may have sent a new query from the handler: that transaction stays open. A set
-    // command sent there expects no reply and does not keep this one open.
-    if (serial == m_querySerial) {
-        m_timerCommTimeOut.stop();
-        if (answered)
-            m_timerCommState.stop();
-        m_pendingReplyKind = 0;
-    }
+    // A query a listener sent from the handler keeps the link-lost timer running for its own
+    // answer; a set command sent there expects none.
+    if (serial == m_querySerial && answered)
+        m_timerCommState.stop();
     if (kind != 0)
         noteAnswer(answered);
     if (answered)

@@ -149,6 +149,8 @@ private:
     quint64 m_querySerial = 0;  // sends that expect a reply
     int m_unansweredQueries = 0;
     QElapsedTimer m_sinceLastAnswer;
+    QElapsedTimer m_resyncClock;
+    qint64 m_noisyPeriodsCounted = 0;
     quint64 m_lineSerial = 0;
     quint64 m_openQueryLine = 0;       // line serial of the latest query
     quint64 m_answeringQueryLine = 0;  // set only while its reply is handled

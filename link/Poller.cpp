@@ -45,6 +45,24 @@ void Poller::focusAfterKnobChange(int focus)
     ResetTimer(&m_timerAutoReadVCM, false, m_state->timing(TimingEntry::PollRestartDelay));
 }
 
+void Poller::holdFocus(int focus)
+{
+    if (focus != 1 && focus != 2)
+        return;
+    m_focusHeld = true;
+    m_pollFocus = focus;
+    m_pollFocusCount = 0;
+    ResetTimer(&m_timerAutoReadVCM, false, m_state->timing(TimingEntry::PollRestartDelay));
+}
+
+void Poller::releaseFocus()
+{
+    if (!m_focusHeld)
+        return;
+    m_focusHeld = false;
+    m_pollFocus = 0;
+}
+
 void Poller::restartIfRunning(int intervalMs)
 {
     ResetTimer(&m_timerAutoReadVCM, false, intervalMs);
@@ -63,7 +81,9 @@ void Poller::TimerAutoReadVCMTimer()
     if (interval != m_timerAutoReadVCM.interval())
         m_timerAutoReadVCM.setInterval(interval);
 
-    if (m_pollFocus == 1 || m_pollFocus == 2) {
+    if (m_focusHeld) {
+        m_pollQueryIndex = m_pollFocus - 1;
+    } else if (m_pollFocus == 1 || m_pollFocus == 2) {
         if (m_pollFocusCount > 0) {
             m_pollQueryIndex = m_pollFocus - 1;
             --m_pollFocusCount;

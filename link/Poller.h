@@ -35,6 +35,12 @@ public:
     // 1 voltage knob, 2 current knob: the next three polls read that quantity, and a running
     // timer restarts with PollRestartDelay.
     void focusAfterKnobChange(int focus);
+    // 1 voltage, 2 current: every poll reads that quantity until releaseFocus(), so a reading
+    // someone waits for (an auto-test step's) comes as soon as the line allows, also after a
+    // lost reply. A running timer restarts with PollRestartDelay, as after a knob change.
+    void holdFocus(int focus);
+    void releaseFocus();
+    bool focusHeld() const { return m_focusHeld; }
     // Restarts the timer only if it runs; intervalMs <= 0 keeps the interval.
     void restartIfRunning(int intervalMs);
 
@@ -51,6 +57,7 @@ private:
     int m_pollFocusCount = 0;
     bool m_pollingEnabled = false;
     bool m_sweepRunning = false;
+    bool m_focusHeld = false;
 };
 
 } // namespace vd

@@ -1,5 +1,6 @@
 #include "RecordDatabase.h"
 
+#include "DataFolder.h"
 #include "Helpers.h"
 #include "RecordConnection.h"
 #include "RecordSchema.h"
@@ -66,16 +67,7 @@ RecordDatabase RecordDatabase::standard()
 
 QString RecordDatabase::standardDataFolder(bool* usingFallback)
 {
-    const QString exe = QCoreApplication::applicationDirPath();
-    const bool writable = !exe.isEmpty() && QFileInfo(exe).isWritable();
-    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const bool useFallback = !writable && !fallback.isEmpty();
-    if (usingFallback)
-        *usingFallback = useFallback;
-    if (!useFallback)
-        return exe;
-    QDir().mkpath(fallback);
-    return fallback;
+    return DataFolder::standard(usingFallback);
 }
 
 QString RecordDatabase::standardTemplateFile()

@@ -3,17 +3,20 @@
 #include "Helpers.h"
 #include "InstrumentState.h"
 #include "LinkEngine.h"
+#include "LinkTiming.h"
+#include "Poller.h"
 #include "SetPointPath.h"
 #include "TestRecordSink.h"
 #include "Waits.h"
 
 namespace vd {
 
-AutoTestRun::AutoTestRun(LinkEngine* engine, const InstrumentState* instrument, SetPointPath* setPoints,
-                         TestRecordSink* sink, QObject* parent)
+AutoTestRun::AutoTestRun(LinkEngine* engine, const InstrumentState* instrument, Poller* poller,
+                         SetPointPath* setPoints, TestRecordSink* sink, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
     , m_instrument(instrument)
+    , m_poller(poller)
     , m_setPoints(setPoints)
     , m_sink(sink)
     , m_timer(this)
@@ -42,6 +45,17 @@ void AutoTestRun::setLimits(double cvMax, double ccMax)
 int AutoTestRun::settleMs() const
 {
     return m_instrument->timing(TimingEntry::TestStepSettleDelay);
+}
+
+int AutoTestRun::readingWaitBound(int timingProfile)
+{
+    return 3 * LinkEngine::ReplyTimeout + LinkEngine::ResyncQuietGuard
+        + LinkTiming(TimingEntry::PollPauseInterval, timingProfile);
+}
+
+int AutoTestRun::readingWaitBound() const
+{
+    return readingWaitBound(m_instrument->TimingProfile);
 }
 
 AutoTestRun::Check AutoTestRun::checkRows(const TestScheme& scheme, int first, int last) const
@@ -127,6 +141,9 @@ bool AutoTestRun::applyStep(int row)
     }
     m_setLine = m_engine->lastLineSerial();
     m_hasFresh[0] = m_hasFresh[1] = false;
+    m_stepChannel = s.measuresCurrent() ? 1 : 0;
+    if (m_poller)
+        m_poller->holdFocus(m_stepChannel + 1);
     return true;
 }
 
@@ -170,9 +187,10 @@ void AutoTestRun::judge(int row, After after)
         completeJudgement();
         return;
     }
-    // The step's reading may be on its way: one reply time-out more at most.
+    // The poller is still asking for the step's quantity: its answer may be on its way, or a
+    // lost one about to be asked for again.
     m_waitingForReading = true;
-    m_readingTimer.start(LinkEngine::ReplyTimeout);
+    m_readingTimer.start(readingWaitBound());
 }
 
 void AutoTestRun::onMeasured(int channel, double value)
@@ -183,8 +201,11 @@ void AutoTestRun::onMeasured(int channel, double value)
         return;  // asked for before the step was set: not the step's reading
     m_fresh[channel] = value;
     m_hasFresh[channel] = true;
-    if (m_waitingForReading && m_judgeRow >= 0
-        && channel == (m_scheme.steps.at(m_judgeRow).measuresCurrent() ? 1 : 0)) {
+    if (channel != m_stepChannel)
+        return;
+    if (m_poller)
+        m_poller->releaseFocus();  // the step has its reading: the other readouts go on
+    if (m_waitingForReading && m_judgeRow >= 0) {
         // Judge from the event loop, not from inside the link's reply handling.
         m_readingTimer.start(0);
     }
@@ -296,6 +317,8 @@ void AutoTestRun::end(Outcome outcome)
         outcome.row = m_singleRow;
     m_timer.stop();
     m_readingTimer.stop();
+    if (m_poller)
+        m_poller->releaseFocus();
     m_waitingForReading = false;
     m_judgeRow = -1;
     m_mode = Mode::Idle;

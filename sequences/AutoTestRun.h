@@ -11,6 +11,7 @@ namespace vd {
 
 class InstrumentState;
 class LinkEngine;
+class Poller;
 class SetPointPath;
 class TestRecordSink;
 
@@ -21,8 +22,12 @@ class TestRecordSink;
 //
 // A step is judged only on a reading whose query went out after the step's own set line, so a
 // reading taken before the step (or one that was on its way when the step was set) never
-// decides its verdict. When none has come by the end of the wait, the run waits at most one
-// reply time-out more; without one the step is "NoPass" with no reading.
+// decides its verdict. The run makes that reading come: from the set line until it arrives the
+// poller reads only the step's quantity, so a reply lost or thrown away is simply asked for
+// again. When none has come by the end of the wait, the run waits up to readingWaitBound() more
+// (long enough, counted from the set line, for a stale answer, a lost reply, the
+// resynchronisation after it and one more answer); only without a reading by then is the step
+// "NoPass" with no reading.
 class AutoTestRun : public QObject
 {
     Q_OBJECT
@@ -59,8 +64,15 @@ public:
     // The first tick of a run comes this long after its start (and sends step 1 again).
     static constexpr int FirstTickMs = 200;
 
-    AutoTestRun(LinkEngine* engine, const InstrumentState* instrument, SetPointPath* setPoints,
-                TestRecordSink* sink, QObject* parent = nullptr);
+    AutoTestRun(LinkEngine* engine, const InstrumentState* instrument, Poller* poller,
+                SetPointPath* setPoints, TestRecordSink* sink, QObject* parent = nullptr);
+
+    // How long past a step's wait its judgement may wait for the step's fresh reading, enough
+    // even for a step without delay: the query open at the set line is answered (or times out)
+    // but does not count (one reply time-out), the first query after it may go unanswered (one
+    // more), the line must then prove quiet (the resynchronisation), the poller's next tick may
+    // be its pause, and the new query gets one reply time-out for its answer.
+    static int readingWaitBound(int timingProfile);
 
     // CV_MAX and CC_MAX: set values above them, or negative, are refused at Step and Run.
     void setLimits(double cvMax, double ccMax);
@@ -85,6 +97,7 @@ public:
     // The wait TimerTest (or the single step's wait) was last started with.
     int stepTimerInterval() const { return m_timer.interval(); }
     int settleMs() const;
+    int readingWaitBound() const;
     const QVector<StepResult>& results() const { return m_results; }
 
 signals:
@@ -117,13 +130,14 @@ private:
 
     LinkEngine* m_engine;
     const InstrumentState* m_instrument;
+    Poller* m_poller;
     SetPointPath* m_setPoints;
     TestRecordSink* m_sink;
     double m_cvMax = 0.0;
     double m_ccMax = 0.0;
 
     QTimer m_timer;         // TimerTest, also the single step's wait
-    QTimer m_readingTimer;  // the last reply time-out a judgement may wait for its reading
+    QTimer m_readingTimer;  // how long more a judgement may wait for its reading
     Mode m_mode = Mode::Idle;
     TestScheme m_scheme;
     QVector<StepResult> m_results;
@@ -135,6 +149,7 @@ private:
     quint64 m_setLine = 0;
     bool m_hasFresh[2] = {false, false};
     double m_fresh[2] = {0.0, 0.0};
+    int m_stepChannel = 0;  // the quantity the latest step measures
 
     int m_judgeRow = -1;
     After m_after = After::SingleStep;

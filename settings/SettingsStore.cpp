@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "DataFolder.h"
 #include "DecimalSeparators.h"
 #include "Helpers.h"
 #include "Language.h"
@@ -63,12 +64,10 @@ QString SettingsStore::defaultSettingsFilePath()
 QString SettingsStore::chooseSettingsFilePath(const QString& exeFolder, bool exeFolderWritable,
                                               const QString& fallbackFolder)
 {
-    // Without a user data folder the executable's folder is still the place
-    // to look; a save there then fails with a message instead of writing
-    // into whatever the working folder happens to be.
-    if ((exeFolderWritable || fallbackFolder.isEmpty()) && !exeFolder.isEmpty())
-        return QDir(exeFolder).filePath(K::SettingsFileName);
-    QDir().mkpath(fallbackFolder);
+    bool usingFallback = false;
+    const QString folder = DataFolder::choose(exeFolder, exeFolderWritable, fallbackFolder, &usingFallback);
+    if (!usingFallback)
+        return QDir(folder).filePath(K::SettingsFileName);
     const QString fallback = QDir(fallbackFolder).filePath(K::SettingsFileName);
     // Settings shipped beside a read-only installation are the starting point,
     // not lost: the first fallback start takes a copy of them.

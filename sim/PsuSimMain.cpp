@@ -63,7 +63,7 @@ int main(int argc, char** argv)
                                         QStringLiteral("path"));
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Log every received line to stderr."));
     const QCommandLineOption faultOption(QStringLiteral("fault"),
-                                         QStringLiteral("Fault to inject: silent, garbage, split, crlf, slow, overlong (repeatable)."),
+                                         QStringLiteral("Fault to inject: silent, garbage, split, crlf, slow, overlong, babble, dropafterset (repeatable)."),
                                          QStringLiteral("name"));
     const QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("Reply delay in milliseconds."),
                                          QStringLiteral("ms"), QStringLiteral("0"));

@@ -50,6 +50,14 @@ PtySimulator::PtySimulator(const QString& model, bool standardProfile, QObject* 
     m_clientWatch->setInterval(kClientWatchMs);
     connect(m_clientWatch, &QTimer::timeout, this, &PtySimulator::watchClient);
 
+    m_babbleTimer = new QTimer(this);
+    m_babbleTimer->setInterval(BabbleIntervalMs);
+    connect(m_babbleTimer, &QTimer::timeout, this, [this] {
+        // Printable noise that never holds a line feed.
+        static const QByteArray noise("#~?%&*@!");
+        writeBytes(noise);
+    });
+
     m_readRetryTimer = new QTimer(this);
     m_readRetryTimer->setSingleShot(true);
     connect(m_readRetryTimer, &QTimer::timeout, this, [this] {
@@ -173,6 +181,7 @@ bool PtySimulator::openPty(QString* error)
     m_clientSeen = false;
     m_clientOpen = false;
     m_clientWatch->start();
+    updateBabble();
     return true;
 }
 
@@ -194,6 +203,8 @@ void PtySimulator::closePty()
         m_readRetryTimer->stop();
     if (m_clientWatch)
         m_clientWatch->stop();
+    if (m_babbleTimer)
+        m_babbleTimer->stop();
     m_outQueue.clear();
     m_unwritten.clear();
     m_uart->clearAll();
@@ -232,6 +243,16 @@ void PtySimulator::setFault(SimFault fault, bool on)
         m_faults.fetch_or(SimReplyShaper::bit(fault));
     else
         m_faults.fetch_and(~SimReplyShaper::bit(fault));
+    if (fault == SimFault::Babble)
+        QMetaObject::invokeMethod(this, &PtySimulator::updateBabble, Qt::QueuedConnection);
+}
+
+void PtySimulator::updateBabble()
+{
+    if (faultOn(SimFault::Babble) && m_master >= 0)
+        m_babbleTimer->start();
+    else
+        m_babbleTimer->stop();
 }
 
 bool PtySimulator::faultOn(SimFault fault) const
@@ -242,6 +263,7 @@ bool PtySimulator::faultOn(SimFault fault) const
 void PtySimulator::clearFaults()
 {
     m_faults.store(0);
+    QMetaObject::invokeMethod(this, &PtySimulator::updateBabble, Qt::QueuedConnection);
 }
 
 void PtySimulator::setFaultSeed(quint64 seed)
@@ -465,7 +487,13 @@ void PtySimulator::handleReceivedLine(const QByteArray& line, qint64 usecs)
         QMutexLocker lock(&m_instrumentMutex);
         reply = m_instrument.handleLine(line);
     }
-    if (!reply.isEmpty())
+    if (reply.isEmpty()) {
+        m_setLineSinceQuery = true;
+        return;
+    }
+    const bool busyApplying = m_setLineSinceQuery && faultOn(SimFault::DropAfterSet);
+    m_setLineSinceQuery = false;
+    if (!busyApplying)
         queueReply(reply, usecs);
 }
 

@@ -139,6 +139,7 @@ private:
     bool clientHasPortOpen() const;
     void watchClient();
     void removeLinkFile();
+    void updateBabble();
 
     SimInstrument m_instrument;
     QMutex m_instrumentMutex;
@@ -155,6 +156,8 @@ private:
     SimUart* m_uart = nullptr;
     QTimer* m_readRetryTimer = nullptr;
     QTimer* m_clientWatch = nullptr;
+    QTimer* m_babbleTimer = nullptr;
+    bool m_setLineSinceQuery = false;
     bool m_clientSeen = false; // a client in exclusive mode has had the port open
     std::atomic<bool> m_clientOpen{false};
 

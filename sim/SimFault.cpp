@@ -8,6 +8,7 @@ constexpr FaultName kFaultNames[] = {
     {SimFault::Silent, "silent"},        {SimFault::Garbage, "garbage"},
     {SimFault::SplitReplies, "split"},   {SimFault::CrLf, "crlf"},
     {SimFault::SlowReplies, "slow"},     {SimFault::OverlongLines, "overlong"},
+    {SimFault::Babble, "babble"},        {SimFault::DropAfterSet, "dropafterset"},
 };
 } // namespace
 

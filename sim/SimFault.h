@@ -13,9 +13,13 @@ enum class SimFault {
     CrLf,          // replies end in carriage return + line feed
     SlowReplies,   // replies delayed by SlowReplyDelayMs, past the program's time-out
     OverlongLines, // replies of several thousand bytes without a line feed
+    Babble,        // endless line noise instead of replies: a few bytes without a line feed
+                   // every BabbleIntervalMs
+    DropAfterSet,  // the first query after each set line goes unanswered (busy applying it)
 };
 
-constexpr int SimFaultCount = 6;
+constexpr int SimFaultCount = 8;
+constexpr int BabbleIntervalMs = 10;
 constexpr int SlowReplyDelayMs = 600;
 constexpr int OverlongLineBytes = 6000;
 

@@ -53,7 +53,7 @@ QByteArray SimReplyShaper::withBadDigit(const QByteArray& reply)
 QList<SimReplyShaper::Block> SimReplyShaper::shape(const QByteArray& reply, quint32 faults, int replyDelayMs)
 {
     const auto on = [faults](SimFault f) { return (faults & bit(f)) != 0; };
-    if (reply.isEmpty() || on(SimFault::Silent))
+    if (reply.isEmpty() || on(SimFault::Silent) || on(SimFault::Babble))
         return {};
 
     QByteArray bytes = reply;

@@ -48,7 +48,7 @@ RunFigures runOnce(const QString& folder, const QString& name)
     LinkRig link;
     DirectSetPointPath path(link.commands, 30.0, 5.0);
     TimedSink sink(RecordDatabase(folder, records_test::builtTemplate()));
-    AutoTestRun run(&link.engine, &link.state, &path, &sink);
+    AutoTestRun run(&link.engine, &link.state, &link.poller, &path, &sink);
     run.setLimits(30.0, 5.0);
     if (!connectAndPoll(link))
         return f;

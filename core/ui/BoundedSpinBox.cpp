@@ -1,13 +1,68 @@
 #include "BoundedSpinBox.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <cmath>
 
 namespace vd {
 
 BoundedSpinBox::BoundedSpinBox(QWidget* parent)
     : QDoubleSpinBox(parent)
+    , m_bound(maximum())
 {
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+}
+
+void BoundedSpinBox::setBound(double max)
+{
+    m_bound = max;
+    if (m_keeping && value() <= max)
+        m_keeping = false;
+    setMaximum(m_keeping ? value() : max);
+}
+
+void BoundedSpinBox::restoreValue(double value)
+{
+    if (!m_keeping)
+        m_bound = maximum();  // setRange() and setMaximum() set the bound too
+    m_keeping = value > m_bound;
+    setMaximum(m_keeping ? value : m_bound);
+    setValue(value);
+}
+
+void BoundedSpinBox::settle()
+{
+    if (!m_keeping)
+        return;
+    m_keeping = false;
+    setMaximum(m_bound);
+}
+
+void BoundedSpinBox::stepBy(int steps)
+{
+    settle();
+    QDoubleSpinBox::stepBy(steps);
+}
+
+void BoundedSpinBox::keyPressEvent(QKeyEvent* event)
+{
+    // Moving between fields is not an edit; anything else the operator types is.
+    const int key = event->key();
+    if (m_keeping && key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape
+        && key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt) {
+        // Settling rewrites the text: an entry typed over the whole value still replaces it.
+        const bool allSelected = !lineEdit()->text().isEmpty() && lineEdit()->selectedText() == lineEdit()->text();
+        settle();
+        if (allSelected)
+            selectAll();
+    }
+    QDoubleSpinBox::keyPressEvent(event);
+}
+
+void BoundedSpinBox::wheelEvent(QWheelEvent* event)
+{
+    settle();
+    QDoubleSpinBox::wheelEvent(event);
 }
 
 bool BoundedSpinBox::typedNumber(const QString& text, double* value) const

@@ -1,12 +1,12 @@
 #include "PlotWindow.h"
 
+#include "DataFolder.h"
 #include "ErrorBox.h"
 #include "PictureButton.h"
 #include "ReadingStore.h"
 #include "SeriesPlottable.h"
 #include "Waits.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -325,7 +325,7 @@ void PlotWindow::printTo(QPrinter* printer)
 QString PlotWindow::askPlotFileName(bool save)
 {
     QFileDialog dialog(this, save ? tr("Save Plot File As") : tr("Open Plot File"),
-                       QCoreApplication::applicationDirPath(), QStringLiteral("plot files (*.plt)"));
+                       DataFolder::standard(), QStringLiteral("plot files (*.plt)"));
     dialog.setObjectName(QStringLiteral("PlotFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (save) {
@@ -390,7 +390,7 @@ void PlotWindow::saveClicked()
 
 void PlotWindow::saveBmpClicked()
 {
-    QFileDialog dialog(this, tr("Save plot as a bmp format file"), QCoreApplication::applicationDirPath(),
+    QFileDialog dialog(this, tr("Save plot as a bmp format file"), DataFolder::standard(),
                        QStringLiteral("Bitmap (*.bmp);;PNG (*.png)"));
     dialog.setObjectName(QStringLiteral("PictureFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QPageRanges>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
@@ -202,26 +203,41 @@ QImage GoNGReport::pageImage(int index, int width) const
     return image;
 }
 
+// The pages the printer asks for (1-based, as its dialog shows them), all of
+// them unless a page range was chosen.
+static QList<int> chosenPages(const QPrinter& printer, int pages)
+{
+    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    QList<int> chosen;
+    for (int page = 1; page <= pages; ++page)
+        if (ranges.isEmpty() || ranges.contains(page))
+            chosen << page;
+    return chosen;
+}
+
 int GoNGReport::render(QPrinter* printer) const
 {
+    if (!printer)
+        return 0;
+    const QList<int> pages = chosenPages(*printer, pageCount());
     QPainter painter;
-    if (!printer || !painter.begin(printer))
+    // Nothing to print is a failure too, and it leaves no empty file behind.
+    if (pages.isEmpty() || !painter.begin(printer))
         return 0;
     // The printer's origin is its printable area; its resolution maps our units.
     const QRectF area = printer->pageLayout().paintRectPixels(printer->resolution());
     const qreal scale = std::min(printer->resolution() / kUnitsPerInch,
                                  std::min(area.width() / layout().area.width(), area.height() / layout().area.height()));
-    const int pages = pageCount();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
+    for (int page : pages) {
+        if (page != pages.first())
             printer->newPage();
         painter.save();
         painter.scale(scale, scale);
-        paintPage(painter, page);
+        paintPage(painter, page - 1);
         painter.restore();
     }
     painter.end();
-    return pages;
+    return int(pages.size());
 }
 
 bool GoNGReport::writePdf(const QString& path, QString* error) const

@@ -40,9 +40,9 @@ public:
     int pageCount() const;
     // Page `index` (from 0) as a picture `width` pixels wide, paper included.
     QImage pageImage(int index, int width) const;
-    // Paints every page onto the printer (a real one or a PDF file) within
-    // its printable area; returns the number of pages, 0 when painting could
-    // not start.
+    // Paints the pages the printer asks for (every page unless a page range
+    // was chosen) onto it (a real printer or a PDF file) within its printable
+    // area; returns the number of pages printed, 0 when none was.
     int render(QPrinter* printer) const;
     bool writePdf(const QString& path, QString* error) const;
 

@@ -143,6 +143,11 @@ void ReportPreviewDialog::printReport()
     QPrinter printer(QPrinter::HighResolution);
     GoNGReport::setUpPrinter(printer);
     QPrintDialog dialog(&printer, this);
+    // The dialog offers a page range within the report; render prints just those pages.
+    const int pages = m_report.pageCount();
+    dialog.setMinMax(1, pages);
+    printer.setFromTo(1, pages);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (m_report.render(&printer) == 0)

@@ -1,5 +1,6 @@
 #include "AutoTestPage.h"
 
+#include "DataFolder.h"
 #include "ErrorBox.h"
 #include "IniFile.h"
 #include "QueryReportWindow.h"
@@ -10,7 +11,6 @@
 #include "TestRunPanel.h"
 #include "TestSetPanel.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,13 +19,13 @@
 namespace vd {
 
 AutoTestPage::AutoTestPage(QWidget* window, LinkEngine* engine, const InstrumentState* instrument,
-                           SetPointPath* setPoints)
+                           Poller* poller, SetPointPath* setPoints)
     : QObject(window)
     , m_window(window)
     , m_setPanel(new TestSetPanel(window))
     , m_runPanel(new TestRunPanel(window))
     , m_sink(RecordDatabase::standard())
-    , m_run(new AutoTestRun(engine, instrument, setPoints, &m_sink, this))
+    , m_run(new AutoTestRun(engine, instrument, poller, setPoints, &m_sink, this))
 {
     m_run->setLimits(m_cvMax, m_ccMax);
     connect(m_runPanel->step(), &QPushButton::clicked, this, &AutoTestPage::ButtonTestStepClick);
@@ -53,6 +53,11 @@ void AutoTestPage::SetListTestVoltageCurrentMAXPara(double cvMax, double ccMax)
     m_ccMax = ccMax;
     m_setPanel->SetListTestVoltageCurrentMAXPara(cvMax, ccMax);
     m_run->setLimits(cvMax, ccMax);
+}
+
+void AutoTestPage::settleRestoredValues(bool voltage, bool current)
+{
+    m_setPanel->settleRestoredValues(voltage, current);
 }
 
 void AutoTestPage::ReadTestPara(const IniFile& ini)
@@ -252,7 +257,7 @@ bool AutoTestPage::openSchemeFrom(const QString& path)
 void AutoTestPage::ButtonTestSaveTestTableClick()
 {
     const QString path = QFileDialog::getSaveFileName(m_window, tr("Save Auto Test Scheme As"),
-                                                      QCoreApplication::applicationDirPath(),
+                                                      DataFolder::standard(),
                                                       QStringLiteral("Param files (*.Gng)"));
     if (!path.isEmpty())
         saveSchemeTo(path);
@@ -261,7 +266,7 @@ void AutoTestPage::ButtonTestSaveTestTableClick()
 void AutoTestPage::ButtonTestOpenTestTableClick()
 {
     const QString path = QFileDialog::getOpenFileName(m_window, tr("Open Auto Test Scheme File"),
-                                                      QCoreApplication::applicationDirPath(),
+                                                      DataFolder::standard(),
                                                       QStringLiteral("Param files (*.Gng)"));
     if (!path.isEmpty())
         openSchemeFrom(path);

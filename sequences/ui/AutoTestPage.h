@@ -14,6 +14,7 @@ namespace vd {
 class IniFile;
 class InstrumentState;
 class LinkEngine;
+class Poller;
 class SetPointPath;
 class SettingsStore;
 class TestRunPanel;
@@ -30,7 +31,8 @@ public:
     // What the window locks while a test runs (nothing, or all but the run panel).
     enum class Lock { None, SingleStep, Run };
 
-    AutoTestPage(QWidget* window, LinkEngine* engine, const InstrumentState* instrument, SetPointPath* setPoints);
+    AutoTestPage(QWidget* window, LinkEngine* engine, const InstrumentState* instrument, Poller* poller,
+                 SetPointPath* setPoints);
 
     TestSetPanel* setPanel() const { return m_setPanel; }
     TestRunPanel* runPanel() const { return m_runPanel; }
@@ -41,6 +43,8 @@ public:
 
     // CV_MAX and CC_MAX: the bounds of the page's inputs, and what Step and Run accept.
     void SetListTestVoltageCurrentMAXPara(double cvMax, double ccMax);
+    // The instrument's own maximum arrived: restored inputs kept beyond it become the bound.
+    void settleRestoredValues(bool voltage, bool current);
 
     // Section TestPara of the settings file: read at start and after a snapshot is opened,
     // written at close and before a snapshot is saved.

@@ -151,7 +151,7 @@ ProgramEditorPanel::ProgramEditorPanel(ListProgramModel* model, QWidget* parent)
     retranslate();
 }
 
-QDoubleSpinBox* ProgramEditorPanel::makeInput(const char* name, double minimum, double maximum)
+BoundedSpinBox* ProgramEditorPanel::makeInput(const char* name, double minimum, double maximum)
 {
     auto* input = new BoundedSpinBox(this);
     input->setObjectName(QLatin1String(name));
@@ -218,7 +218,7 @@ void ProgramEditorPanel::ButtonProgramBatchSetClick()
 {
     const int from = m_stepFrom->currentText().toInt();
     const int to = m_stepTo->currentText().toInt();
-    showRow(from);
+    scrollRowToTop(from);
     ListProgramModel::Fill fill;
     fill.voltage = m_checkV->isChecked();
     fill.voltageFrom = m_vFrom->value();
@@ -235,17 +235,27 @@ void ProgramEditorPanel::ButtonProgramBatchClearClick()
 {
     const int from = m_stepFrom->currentText().toInt();
     const int to = m_stepTo->currentText().toInt();
-    showRow(from);
+    scrollRowToTop(from);
     m_model->batchClear(from, to);
 }
 
 void ProgramEditorPanel::setMaxima(double cvMax, double ccMax)
 {
-    for (QDoubleSpinBox* input : {m_vFrom, m_vTo})
-        input->setMaximum(cvMax);
-    for (QDoubleSpinBox* input : {m_cFrom, m_cTo})
-        input->setMaximum(ccMax);
+    for (BoundedSpinBox* input : {m_vFrom, m_vTo})
+        input->setBound(cvMax);
+    for (BoundedSpinBox* input : {m_cFrom, m_cTo})
+        input->setBound(ccMax);
     m_model->setMaxima(cvMax, ccMax);
+}
+
+void ProgramEditorPanel::settleRestoredValues(bool voltage, bool current)
+{
+    if (voltage)
+        for (BoundedSpinBox* input : {m_vFrom, m_vTo})
+            input->settle();
+    if (current)
+        for (BoundedSpinBox* input : {m_cFrom, m_cTo})
+            input->settle();
 }
 
 void ProgramEditorPanel::showRow(int row)
@@ -256,6 +266,15 @@ void ProgramEditorPanel::showRow(int row)
     const QModelIndex target = m_model->index(row - 1, current.isValid() ? current.column() : ListProgramModel::VoltageColumn);
     m_grid->setCurrentIndex(target);
     m_grid->scrollTo(target, QAbstractItemView::PositionAtTop);
+}
+
+// A batch shows where it starts but leaves the current row alone: a Step-mode
+// run starts from the current row, and a batch edit must not move it.
+void ProgramEditorPanel::scrollRowToTop(int row)
+{
+    if (row < 1 || row > m_model->rowCount())
+        return;
+    m_grid->scrollTo(m_model->index(row - 1, ListProgramModel::VoltageColumn), QAbstractItemView::PositionAtTop);
 }
 
 int ProgramEditorPanel::currentRow() const
@@ -275,13 +294,13 @@ void ProgramEditorPanel::applySelections(const ProgramParaStru& para)
 void ProgramEditorPanel::applyInputs(const ProgramParaStru& para)
 {
     m_checkV->setChecked(para.CheckSetV);
-    m_vFrom->setValue(para.SetVFrom);
-    m_vTo->setValue(para.SetVTo);
+    m_vFrom->restoreValue(para.SetVFrom);
+    m_vTo->restoreValue(para.SetVTo);
     m_checkC->setChecked(para.CheckSetC);
-    m_cFrom->setValue(para.SetCFrom);
-    m_cTo->setValue(para.SetCTo);
+    m_cFrom->restoreValue(para.SetCFrom);
+    m_cTo->restoreValue(para.SetCTo);
     m_checkDelay->setChecked(para.CheckDelay);
-    m_delay->setValue(para.DelayTime);
+    m_delay->restoreValue(para.DelayTime);
 }
 
 void ProgramEditorPanel::storeState(ProgramParaStru& para) const

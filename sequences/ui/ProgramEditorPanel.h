@@ -3,13 +3,13 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QTableView;
 
 namespace vd {
 
+class BoundedSpinBox;
 class ListProgramModel;
 struct ProgramParaStru;
 
@@ -33,11 +33,15 @@ public:
     void ButtonProgramBatchSetClick();
     void ButtonProgramBatchClearClick();
 
-    // Upper bounds of the voltage and current inputs (CV_MAX, CC_MAX); larger values clamp.
+    // Upper bounds of the voltage and current inputs (CV_MAX, CC_MAX); larger entries clamp,
+    // values restored beyond them are kept as saved until settleRestoredValues().
     void setMaxima(double cvMax, double ccMax);
+    // The instrument's own maximum is known: restored values beyond it become the bound.
+    void settleRestoredValues(bool voltage, bool current);
 
     // Makes grid row (1..200) the current row and the top visible row.
     void showRow(int row);
+    void scrollRowToTop(int row);
     // The grid's current row (1..200), 0 when none.
     int currentRow() const;
 
@@ -58,7 +62,7 @@ protected:
 private:
     void retranslate();
     void fitColumns();
-    QDoubleSpinBox* makeInput(const char* name, double minimum, double maximum);
+    BoundedSpinBox* makeInput(const char* name, double minimum, double maximum);
 
     ListProgramModel* m_model;
     QLabel* m_labelListMode;
@@ -74,11 +78,11 @@ private:
     QCheckBox* m_checkV;
     QCheckBox* m_checkC;
     QCheckBox* m_checkDelay;
-    QDoubleSpinBox* m_vFrom;
-    QDoubleSpinBox* m_vTo;
-    QDoubleSpinBox* m_cFrom;
-    QDoubleSpinBox* m_cTo;
-    QDoubleSpinBox* m_delay;
+    BoundedSpinBox* m_vFrom;
+    BoundedSpinBox* m_vTo;
+    BoundedSpinBox* m_cFrom;
+    BoundedSpinBox* m_cTo;
+    BoundedSpinBox* m_delay;
     QPushButton* m_batchSet;
     QPushButton* m_batchClear;
     QTableView* m_grid;

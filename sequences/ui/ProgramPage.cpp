@@ -73,6 +73,11 @@ void ProgramPage::setVoltageCurrentMaxima(double cvMax, double ccMax)
     m_editor->setMaxima(cvMax, ccMax);
 }
 
+void ProgramPage::settleRestoredValues(bool voltage, bool current)
+{
+    m_editor->settleRestoredValues(voltage, current);
+}
+
 void ProgramPage::updateActivity()
 {
     using A = ProgramRunPanel::Activity;

@@ -40,6 +40,8 @@ public:
 
     // CV_MAX and CC_MAX: bound the batch-fill inputs and the values a download or run sends.
     void setVoltageCurrentMaxima(double cvMax, double ccMax);
+    // The instrument's own maximum arrived: restored inputs kept beyond it become the bound.
+    void settleRestoredValues(bool voltage, bool current);
 
     // Section ProgramPara: restores the page (missing keys give the defaults) and writes it
     // in one atomic update of the file.

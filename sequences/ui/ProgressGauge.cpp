@@ -21,7 +21,9 @@ ProgressGauge::ProgressGauge(QWidget* parent)
 
 void ProgressGauge::SetGaugeProgressPara(bool visible, double fraction)
 {
-    const double percent = std::trunc(fraction * 100.0);
+    // k/n * 100 can land a hair below the whole number (29/100 * 100 = 28.999...);
+    // the nudge keeps exact whole percents whole without rounding 0.999 up.
+    const double percent = std::trunc(fraction * 100.0 + 1e-9);
     m_bar->setValue(std::isfinite(percent) ? int(std::clamp(percent, 0.0, 100.0)) : 0);
     setVisible(visible);
 }

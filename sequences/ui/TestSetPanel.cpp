@@ -113,7 +113,7 @@ TestSetPanel::TestSetPanel(QWidget* parent)
     retranslate();
 }
 
-QDoubleSpinBox* TestSetPanel::makeInput(const char* name, int decimals, double min, double max, double value)
+BoundedSpinBox* TestSetPanel::makeInput(const char* name, int decimals, double min, double max, double value)
 {
     auto* input = new BoundedSpinBox(this);
     input->setObjectName(QLatin1String(name));
@@ -136,8 +136,24 @@ void TestSetPanel::applyBounds()
     const double limitMax = m_type->currentIndex() <= 0 ? m_cvMax : m_ccMax;
     const double bound[FieldCount] = {m_cvMax, m_ccMax, 0.0, limitMax, limitMax, 0.0};
     for (int f : {SetV, SetC, Max, Min}) {
-        m_fromInputs[f]->setMaximum(bound[f]);
-        m_toInputs[f]->setMaximum(bound[f]);
+        m_fromInputs[f]->setBound(bound[f]);
+        m_toInputs[f]->setBound(bound[f]);
+    }
+}
+
+void TestSetPanel::settleRestoredValues(bool voltage, bool current)
+{
+    const bool limitsInVolts = m_type->currentIndex() <= 0;
+    QList<Field> fields;
+    if (voltage)
+        fields << SetV;
+    if (current)
+        fields << SetC;
+    if ((voltage && limitsInVolts) || (current && !limitsInVolts))
+        fields << Max << Min;
+    for (Field f : fields) {
+        m_fromInputs[f]->settle();
+        m_toInputs[f]->settle();
     }
 }
 
@@ -173,6 +189,11 @@ void TestSetPanel::bsComboBoxTestStepTypeChange()
         m_toInputs[f]->setSuffix(unit);
     }
     applyBounds();
+    // Another item is another quantity: limits kept from a file do not carry over to it.
+    for (int f : {Max, Min}) {
+        m_fromInputs[f]->settle();
+        m_toInputs[f]->settle();
+    }
 }
 
 void TestSetPanel::onCheckClicked(int field)
@@ -274,19 +295,19 @@ void TestSetPanel::apply(const TestParaStru& p)
     m_checks[Type]->setChecked(p.CheckTestType);
     selectIndex(m_type, p.TestTypeIndex);
     m_checks[SetV]->setChecked(p.CheckSetV);
-    m_fromInputs[SetV]->setValue(p.SetVFrom);
-    m_toInputs[SetV]->setValue(p.SetVTo);
+    m_fromInputs[SetV]->restoreValue(p.SetVFrom);
+    m_toInputs[SetV]->restoreValue(p.SetVTo);
     m_checks[SetC]->setChecked(p.CheckSetC);
-    m_fromInputs[SetC]->setValue(p.SetCFrom);
-    m_toInputs[SetC]->setValue(p.SetCTo);
+    m_fromInputs[SetC]->restoreValue(p.SetCFrom);
+    m_toInputs[SetC]->restoreValue(p.SetCTo);
     m_checks[Max]->setChecked(p.CheckMAX);
-    m_fromInputs[Max]->setValue(p.MAXFrom);
-    m_toInputs[Max]->setValue(p.MAXTo);
+    m_fromInputs[Max]->restoreValue(p.MAXFrom);
+    m_toInputs[Max]->restoreValue(p.MAXTo);
     m_checks[Min]->setChecked(p.CheckMIN);
-    m_fromInputs[Min]->setValue(p.MINFrom);
-    m_toInputs[Min]->setValue(p.MINTo);
+    m_fromInputs[Min]->restoreValue(p.MINFrom);
+    m_toInputs[Min]->restoreValue(p.MINTo);
     m_checks[Delay]->setChecked(p.CheckDelay);
-    m_fromInputs[Delay]->setValue(p.DelayTime);
+    m_fromInputs[Delay]->restoreValue(p.DelayTime);
 
     // Only the steps the grid holds: a total beyond the list never writes past it.
     const int rows = std::min(int(p.Grd.size()), m_model->stepCount());

@@ -6,12 +6,12 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 
 namespace vd {
 
+class BoundedSpinBox;
 class TestGridModel;
 class TestGridView;
 
@@ -28,7 +28,11 @@ public:
 
     // The upper bounds of the inputs: set voltage CV_MAX, set current CC_MAX, the four limit
     // inputs CV_MAX or CC_MAX after the batch measured item.
+    // Values restored beyond a bound are kept as saved until settleRestoredValues().
     void SetListTestVoltageCurrentMAXPara(double cvMax, double ccMax);
+    // The instrument's own voltage or current maximum is known now: restored values beyond it
+    // become the bound.
+    void settleRestoredValues(bool voltage, bool current);
 
     // The editor's part of TestPara (everything but the database name).
     void collect(TestParaStru* para) const;
@@ -52,7 +56,7 @@ protected:
 private:
     enum Field { SetV, SetC, Type, Max, Min, Delay, FieldCount };
 
-    QDoubleSpinBox* makeInput(const char* name, int decimals, double min, double max, double value);
+    BoundedSpinBox* makeInput(const char* name, int decimals, double min, double max, double value);
     void onCheckClicked(int field);
     void applyBounds();
     void selectTotal(int steps);
@@ -68,8 +72,8 @@ private:
     QComboBox* m_from;
     QComboBox* m_to;
     QCheckBox* m_checks[FieldCount];
-    QDoubleSpinBox* m_fromInputs[FieldCount] = {};  // Delay: the one delay input; Type: none
-    QDoubleSpinBox* m_toInputs[FieldCount] = {};
+    BoundedSpinBox* m_fromInputs[FieldCount] = {};  // Delay: the one delay input; Type: none
+    BoundedSpinBox* m_toInputs[FieldCount] = {};
     QLabel* m_tildes[FieldCount] = {};
     QComboBox* m_type;
     QPushButton* m_batchSet;

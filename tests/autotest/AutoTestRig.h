@@ -30,7 +30,7 @@ struct RunRig
         : link(QStringLiteral("K3562"), standardProfile)
         , path(link.commands, 30.0, 5.0)
         , sink(folder.db)
-        , run(&link.engine, &link.state, &path, &sink)
+        , run(&link.engine, &link.state, &link.poller, &path, &sink)
         , finished(&run, &AutoTestRun::finished)
         , judged(&run, &AutoTestRun::stepJudged)
     {

@@ -48,7 +48,7 @@ struct PageRig
     PageRig()
         : link(QStringLiteral("K3562"))
         , path(link.commands, 30.0, 5.0)
-        , page(&window, &link.engine, &link.state, &path)
+        , page(&window, &link.engine, &link.state, &link.poller, &path)
     {
         window.setWindowTitle(QStringLiteral("Power Monitor Software"));
         window.resize(600, 560);

@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     LinkRig link;
     DirectSetPointPath path(link.commands, 30.0, 5.0);
     AnnouncingSink sink(RecordDatabase(QString::fromLocal8Bit(argv[1]), records_test::builtTemplate()));
-    AutoTestRun run(&link.engine, &link.state, &path, &sink);
+    AutoTestRun run(&link.engine, &link.state, &link.poller, &path, &sink);
     run.setLimits(30.0, 5.0);
     if (!connectAndPoll(link))
         return 3;

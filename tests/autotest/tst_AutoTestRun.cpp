@@ -60,6 +60,8 @@ private slots:
     void stopEndsAtOnceAndRecordsNothing();
     void readingAskedBeforeTheSetLineIsNotTheStepsReading();
     void silentInstrumentGivesNoPassWithoutReading();
+    void slowOrLossyHealthyInstrumentPassesEveryStep_data();
+    void slowOrLossyHealthyInstrumentPassesEveryStep();
     void splitReplyDuringTheSetLineGivesTheRightReading();
     void unusableRecordFileRollsBackAndSaysSo_data();
     void unusableRecordFileRollsBackAndSaysSo();
@@ -360,12 +362,63 @@ void TestAutoTestRun::silentInstrumentGivesNoPassWithoutReading()
     QCOMPARE(rig.run.step(schemeOf({schemeStep(5.0, 1.0, QStringLiteral("V"), 5.1, 4.9, 0.3)}), 0).refusal,
              AutoTestRun::Refusal::None);
     QVERIFY(rig.waitFinished(3000));
-    // The wait, then one reply time-out more for a reading that never comes.
-    QVERIFY(clock.elapsed() >= 301 + LinkEngine::ReplyTimeout - 2);
+    // The wait, then the whole bound for a reading that never comes.
+    QVERIFY(clock.elapsed() >= 301 + rig.run.readingWaitBound() - 2);
     const AutoTestRun::StepResult r = rig.result(0);
     QVERIFY(!r.hasReading);
     QCOMPARE(r.verdict(), QStringLiteral("NoPass"));
     QCOMPARE(recordBody(rig.rows().value(0)), QStringLiteral("5.000|1.000|V||5.100|4.900|0.301|NoPass"));
+}
+
+void TestAutoTestRun::slowOrLossyHealthyInstrumentPassesEveryStep_data()
+{
+    QTest::addColumn<bool>("standardProfile");
+    QTest::addColumn<int>("replyDelayMs");
+    QTest::addColumn<bool>("firstQueryAfterSetLost");
+    QTest::newRow("replies in 250 ms, standard profile") << true << 250 << false;
+    QTest::newRow("replies in 250 ms, fast profile") << false << 250 << false;
+    QTest::newRow("first query after each set line lost, standard profile") << true << 0 << true;
+    QTest::newRow("first query after each set line lost, fast profile") << false << 0 << true;
+    QTest::newRow("slow and one lost, fast profile") << false << 250 << true;
+}
+
+void TestAutoTestRun::slowOrLossyHealthyInstrumentPassesEveryStep()
+{
+    // Every answer inside the reply time-out, or one query dropped while a setting is applied:
+    // the instrument keeps the link's contract, so no step may fail for want of a reading,
+    // wherever the poll rotation stands when a step is set.
+    QFETCH(bool, standardProfile);
+    QFETCH(int, replyDelayMs);
+    QFETCH(bool, firstQueryAfterSetLost);
+    RunRig rig(standardProfile);
+    QVERIFY(rig.connect());
+    rig.link.sim.setReplyDelayMs(replyDelayMs);
+    rig.link.sim.setFault(SimFault::DropAfterSet, firstQueryAfterSetLost);
+    QVector<TestStep> steps;
+    for (int i = 0; i < 6; ++i)
+        steps.append(schemeStep(1.0 + i, 1.0, i % 2 == 0 ? QStringLiteral("V") : QStringLiteral("C"), 99.0, 0.0, 0.3));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(rig.run.run(schemeOf(steps)).refusal, AutoTestRun::Refusal::None);
+    QVERIFY(rig.waitFinished(6 * (1000 + rig.run.readingWaitBound()) + 2000));
+    const qint64 took = clock.elapsed();
+    const qint64 nominal = AutoTestRun::FirstTickMs + 6 * steps.first().effectiveWaitMs(rig.run.settleMs());
+    qInfo("run of 6 steps: %lld ms for a nominal %lld ms (bound per step %d ms)", took, nominal,
+          rig.run.readingWaitBound());
+
+    QCOMPARE(rig.judged.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const AutoTestRun::StepResult r = rig.result(i);
+        QVERIFY2(r.hasReading, qPrintable(QStringLiteral("step %1 has no reading").arg(i + 1)));
+        // Into the simulator's 10 ohm load: the step's own voltage, or a tenth of it as current.
+        const double expected = i % 2 == 0 ? 1.0 + i : (1.0 + i) / 10.0;
+        QVERIFY2(qAbs(r.reading - expected) < 0.01,
+                 qPrintable(QStringLiteral("step %1 read %2").arg(i + 1).arg(r.reading)));
+        QCOMPARE(r.verdict(), QStringLiteral("Pass"));
+    }
+    QVERIFY(rig.outcome().allPassed);
+    QCOMPARE(rig.rows().size(), 6);
+    QVERIFY(took <= nominal + 6 * rig.run.readingWaitBound() + 200 + test::stalledSince(clock));
 }
 
 void TestAutoTestRun::splitReplyDuringTheSetLineGivesTheRightReading()

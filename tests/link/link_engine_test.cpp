@@ -19,6 +19,9 @@ private slots:
     void invalidReadingWaitsToDeadline();
     void sendFromReplyListener_data();
     void sendFromReplyListener();
+    void listenersQueryGoesOutAtOnceAndFreesTheSender_data();
+    void listenersQueryGoesOutAtOnceAndFreesTheSender();
+    void setLineLeavesThePendingQuerysTimeOutRunning();
     void replyForms_data();
     void replyForms();
     void lateReplyAfterTimeOut();
@@ -278,6 +281,71 @@ void LinkEngineTest::queryWaitsForResync()
     QVERIFY(rig.engine.ReplyReceived());
     QCOMPARE(rig.state.OutputState, quint8(0));
     QCOMPARE(rig.state.MeasuredDvm, 0.0);
+}
+
+void LinkEngineTest::listenersQueryGoesOutAtOnceAndFreesTheSender_data()
+{
+    QTest::addColumn<bool>("fromReplyHandler");  // otherwise from a lineReceived listener
+    QTest::newRow("a reading's listener") << true;
+    QTest::newRow("a line listener") << false;
+}
+
+void LinkEngineTest::listenersQueryGoesOutAtOnceAndFreesTheSender()
+{
+    // A listener that asks for the next quantity as soon as one arrives: its query goes out at
+    // once (no reply time-out in between), and the sender whose answer came is free at once,
+    // not held until the listener's query is answered or its own wait runs out.
+    QFETCH(bool, fromReplyHandler);
+    LinkRig rig;
+    rig.sim.instrument().setDvmInput(2.5);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    bool sent = false;
+    const auto askNext = [&] {
+        if (sent)
+            return;
+        sent = true;
+        rig.sim.setFault(SimFault::SlowReplies, true);  // the listener's answer comes late
+        rig.commands.SendPowerReadMeasVoltage(0);
+    };
+    if (fromReplyHandler)
+        connect(&rig.state, &InstrumentState::measured, askNext);
+    else
+        connect(&rig.engine, &LinkEngine::lineReceived, askNext);
+    QElapsedTimer clock;
+    clock.start();
+    rig.commands.SendPowerReadMeasDVM(2000);
+    const qint64 senderHeld = clock.elapsed();
+    QVERIFY(sent);
+    QVERIFY2(senderHeld < 300 + test::stalledSince(clock), qPrintable(QString::number(senderHeld)));
+    QVERIFY(rig.waitForLines(2));
+    QCOMPARE(rig.lines().at(1), QByteArray("MEAS:VOLT?"));
+    QVERIFY(rig.received.size() >= 1 && rig.written.size() >= 2);
+    const qint64 gapMs = (rig.written.at(1).usecs - rig.received.first().usecs) / 1000;
+    QVERIFY2(gapMs < 50 + test::stalledSince(clock), qPrintable(QString::number(gapMs)));
+}
+
+void LinkEngineTest::setLineLeavesThePendingQuerysTimeOutRunning()
+{
+    // A set line sent while a query waits for its answer neither ends that transaction nor
+    // restarts its time-out: the query is given up ReplyTimeout after it went out.
+    LinkRig rig;
+    rig.sim.setFault(SimFault::Silent, true);
+    QVERIFY(rig.start());
+    QVERIFY(rig.open());
+    QElapsedTimer clock;
+    clock.start();
+    rig.commands.SendPowerReadMeasVoltage(0);
+    QVERIFY(rig.engine.PendingReplyKind() != 0);
+    QTest::qWait(150);
+    rig.commands.SendPowerSetVoltage(2.0);
+    QVERIFY(rig.engine.PendingReplyKind() != 0);
+    QVERIFY(rig.engine.isReplyTimeoutRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.engine.PendingReplyKind(), quint8(0), 1000);
+    const qint64 cleared = clock.elapsed();
+    QVERIFY2(cleared >= LinkEngine::ReplyTimeout - 2, qPrintable(QString::number(cleared)));
+    QVERIFY2(cleared < LinkEngine::ReplyTimeout + 100 + test::stalledSince(clock), qPrintable(QString::number(cleared)));
+    QCOMPARE(rig.lines(), (QList<QByteArray>{"MEAS:VOLT?", "VOLT 2.0000"}));
 }
 
 void LinkEngineTest::setLineKeepsPartReply()

@@ -23,6 +23,8 @@ private slots:
     void rotationAndPauses();
     void focusAfterKnobChange_data();
     void focusAfterKnobChange();
+    void heldFocusReadsOnlyThatQuantityUntilReleased_data();
+    void heldFocusReadsOnlyThatQuantityUntilReleased();
     void oneOutstandingQuery_data();
     void oneOutstandingQuery();
     void silentInstrumentResumesWithNextQuery();
@@ -107,6 +109,43 @@ void LinkPollerTest::focusAfterKnobChange()
     rig.poller.stop();
     QCOMPARE(rig.lines().mid(before, next.size()), next);
     QCOMPARE(rig.poller.PollFocusCount(), 0);
+}
+
+void LinkPollerTest::heldFocusReadsOnlyThatQuantityUntilReleased_data()
+{
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<QByteArray>("query");
+    QTest::newRow("voltage") << 1 << kVolt;
+    QTest::newRow("current") << 2 << kCurr;
+}
+
+void LinkPollerTest::heldFocusReadsOnlyThatQuantityUntilReleased()
+{
+    // A held focus outlasts the knob's three polls: a reading someone waits for keeps being
+    // asked for, also after a reply was lost.
+    QFETCH(int, focus);
+    QFETCH(QByteArray, query);
+    LinkRig rig;
+    QVERIFY(rig.startPolling());
+    QVERIFY(rig.waitForLines(4));
+    rig.poller.holdFocus(focus);
+    QVERIFY(rig.waitIdle());
+    const int before = int(rig.sim.receivedLines().size());
+    rig.sim.setFault(SimFault::Silent, true);  // one lost reply on the way
+    QVERIFY(rig.waitForLines(before + 1));
+    rig.sim.setFault(SimFault::Silent, false);
+    QVERIFY(rig.waitForLines(before + 8));
+    const QList<QByteArray> held = rig.lines().mid(before, 8);
+    for (const QByteArray& line : held)
+        QCOMPARE(line, query);
+
+    rig.poller.releaseFocus();
+    QVERIFY(rig.waitIdle());
+    const int released = int(rig.sim.receivedLines().size());
+    QVERIFY(rig.waitForLines(released + 3));
+    QList<QByteArray> next = rig.lines().mid(released, 3);
+    std::sort(next.begin(), next.end());
+    QCOMPARE(next, (QList<QByteArray>{kCurr, kDvm, kVolt}));
 }
 
 void LinkPollerTest::oneOutstandingQuery_data()

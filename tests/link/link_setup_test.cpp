@@ -58,6 +58,7 @@ private slots:
     void lostPortRetriesQuietlyUntilBack();
     void portHeldByAnotherProgramIsReportedOnce();
     void connectionStatesInOrder();
+    void instrumentSwitchedOffAndOnIsReadAgain_data();
     void instrumentSwitchedOffAndOnIsReadAgain();
 };
 
@@ -381,11 +382,20 @@ void LinkSetupTest::connectionStatesInOrder()
         QCOMPARE(states.at(i), i % 2 == 0 ? ConnectionState::Opening : ConnectionState::Identifying);
 }
 
+void LinkSetupTest::instrumentSwitchedOffAndOnIsReadAgain_data()
+{
+    QTest::addColumn<SimFault>("fault");
+    QTest::newRow("switched off (silent)") << SimFault::Silent;
+    // Bytes without end and never a line feed: no query can even go out, yet it is no answer.
+    QTest::newRow("endless line noise") << SimFault::Babble;
+}
+
 void LinkSetupTest::instrumentSwitchedOffAndOnIsReadAgain()
 {
     // Switched off while connected: the link stops claiming a connection (the gate closes) and
     // sets up again quietly; switched on with its output turned on at the front panel, the
     // program reads that state instead of showing the old one.
+    QFETCH(SimFault, fault);
     LinkRig rig;
     QVERIFY(rig.start());
     SetupEvents events(rig);
@@ -395,7 +405,7 @@ void LinkSetupTest::instrumentSwitchedOffAndOnIsReadAgain()
     QSignalSpy lost(&rig.engine, &LinkEngine::contactLost);
     QElapsedTimer t;
     t.start();
-    rig.sim.setFault(SimFault::Silent, true);
+    rig.sim.setFault(fault, true);
     QTRY_COMPARE_WITH_TIMEOUT(rig.engine.connectionState(), ConnectionState::Identifying, 6000);
     QVERIFY2(t.elapsed() >= LinkEngine::ContactLostAfter, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(lost.count(), 1);
@@ -404,7 +414,7 @@ void LinkSetupTest::instrumentSwitchedOffAndOnIsReadAgain()
     QCOMPARE(events.count("openFailed"), 0);
 
     rig.sim.withInstrument([](SimInstrument& i) { i.handleLine("OUTP 1"); });
-    rig.sim.setFault(SimFault::Silent, false);
+    rig.sim.setFault(fault, false);
     QTRY_COMPARE_WITH_TIMEOUT(events.count("setupCompleted"), 2, 6000);
     QCOMPARE(rig.engine.connectionState(), ConnectionState::Connected);
     QCOMPARE(events.states, qMakePair(quint8(1), quint8(0)));

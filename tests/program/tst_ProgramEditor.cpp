@@ -104,6 +104,7 @@ private slots:
     void programParaRoundTrip();
     void programParaKeepsStaleKeysAndWritesEveryRow();
     void programParaOutOfRangeIndexesChangeNothing();
+    void batchShowsFromAndKeepsTheCurrentRow();
     void gauge_data();
     void gauge();
 };
@@ -235,13 +236,30 @@ void TestProgramEditor::batchButtons()
              (QStringList{"12.000", "11.500", "11.000", "10.500", "10.000"}));
     QCOMPARE(m->cellText(103, ListProgramModel::CurrentColumn), QString());
     QCOMPARE(m->cellText(101, ListProgramModel::DelayColumn), QStringLiteral("0.500"));
-    QCOMPARE(rig.page->editorPanel()->currentRow(), 105);  // the fill starts at From
+    QCOMPARE(rig.page->editorPanel()->currentRow(), 101);  // a batch leaves the current row alone
     rig.combo("bsComboBoxProgramStepFrom")->setCurrentIndex(1);  // 102
     rig.combo("bsComboBoxProgramStepTo")->setCurrentIndex(2);    // 103
     QTest::mouseClick(rig.control<QPushButton>("ButtonProgramBatchClear"), Qt::LeftButton);
     QCOMPARE(m->columnTexts(ListProgramModel::VoltageColumn).mid(100, 5),
              (QStringList{"12.000", "", "", "10.500", "10.000"}));
     QCOMPARE(m->cellText(102, ListProgramModel::DelayColumn), QString());
+}
+
+void TestProgramEditor::batchShowsFromAndKeepsTheCurrentRow()
+{
+    ProgramPageRig rig;
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    QTableView* grid = rig.page->editorPanel()->grid();
+    rig.page->editorPanel()->showRow(3);  // a Step-mode run would start here
+    rig.combo("bsComboBoxProgramStepFrom")->setCurrentIndex(40);  // 41
+    rig.combo("bsComboBoxProgramStepTo")->setCurrentIndex(49);    // 50
+    for (const char* button : {"ButtonProgramBatchSet", "ButtonProgramBatchClear"}) {
+        grid->scrollToTop();
+        QTest::mouseClick(rig.control<QPushButton>(button), Qt::LeftButton);
+        QCOMPARE(grid->rowAt(0), 40);
+        QCOMPARE(rig.page->editorPanel()->currentRow(), 3);
+    }
 }
 
 void TestProgramEditor::maximaBoundTheInputs()
@@ -392,6 +410,8 @@ void TestProgramEditor::gauge_data()
     QTest::addColumn<int>("percent");
     QTest::newRow("0.999 shows 99: truncated") << true << 0.999 << 99;
     QTest::newRow("one step of three") << true << 1.0 / 3.0 << 33;
+    QTest::newRow("29 of 100 shows 29, not 28") << true << 29.0 / 100.0 << 29;
+    QTest::newRow("57 of 100 shows 57") << true << 57.0 / 100.0 << 57;
     QTest::newRow("whole file") << true << 1.0 << 100;
     QTest::newRow("hidden at the end") << false << 0.0 << 0;
 }

@@ -86,6 +86,7 @@ private slots:
     }
     void downloadThroughTheButtons();
     void runLocksUntilStop();
+    void stepModeAppliesOneRowPerRun();
     void refusalsAreSaid();
     void linkLostDuringRunUnlocksAndSaysSo();
     void maximaReachTheInputsThroughTheWindow();
@@ -169,6 +170,38 @@ void TestProgramWindow::runLocksUntilStop()
     QTest::qWait(500);
     QCOMPARE(applied.count(), sent);
     QTRY_COMPARE_WITH_TIMEOUT(f.sim->instrument().voltageSet(), page->model()->step(sent).volts, 1000);
+}
+
+void TestProgramWindow::stepModeAppliesOneRowPerRun()
+{
+    // Step: each Run applies the grid's current row alone and moves on to the next; a batch
+    // edit in between leaves the place where the next Run starts.
+    ShellFixture f;
+    QVERIFY(f.startSim());
+    f.startWindow();
+    QVERIFY(connected(f));
+    MainWindow* w = f.window.get();
+    ProgramPage* page = w->programPage();
+    page->model()->batchFill(1, 10, {true, 1.0, 10.0, true, 0.5, 0.5, true, 0.1});
+    w->findChild<QRadioButton*>(QStringLiteral("RadioButtonProgramRunOption1"))->setChecked(true);
+    page->editorPanel()->showRow(3);
+    QSignalSpy applied(page->run(), &ProgramRun::rowApplied);
+    QSignalSpy stopped(page->run(), &ProgramRun::stopped);
+    for (int row : {3, 4, 5}) {
+        click(w, "ButtonProgramRun");
+        QVERIFY(stopped.wait(3000));
+        QCOMPARE(stopped.last().at(0).value<ProgramRun::StopReason>(), ProgramRun::StopReason::StepDone);
+        QCOMPARE(applied.size(), row - 2);
+        QTRY_COMPARE_WITH_TIMEOUT(f.sim->instrument().voltageSet(), double(row), 1000);
+        QCOMPARE(page->editorPanel()->currentRow(), row + 1);
+        QCOMPARE(usable(w), LockableControls());
+        QCOMPARE(runButtons(w), kIdle);
+        if (row == 4) {
+            combo(w, "bsComboBoxProgramStepFrom")->setCurrentIndex(7);  // 8
+            combo(w, "bsComboBoxProgramStepTo")->setCurrentIndex(9);    // 10
+            click(w, "ButtonProgramBatchClear");
+        }
+    }
 }
 
 void TestProgramWindow::refusalsAreSaid()

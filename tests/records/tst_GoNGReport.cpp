@@ -5,6 +5,7 @@
 #include <QSpinBox>
 
 #include <QImage>
+#include <QPageRanges>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,6 +57,9 @@ private slots:
     void longReportRepeatsHeadersAndNumbersPages();
     void pdfPageShowsTheOrangeHeaderAndTheFrame();
     void unwritablePdfPathFails();
+    void printsThePagesChosen_data();
+    void printsThePagesChosen();
+    void rangeBeyondTheReportPrintsNothing();
     void previewPagesAreThePrintedPages();
     void previewPaintsOnlyThePageShown();
 
@@ -161,6 +165,76 @@ void TestGoNGReport::pdfPageShowsTheOrangeHeaderAndTheFrame()
     QVERIFY(dark > 500);
     if (qEnvironmentVariableIsSet("RECORDS_REPORT_PNG"))
         page.save(qEnvironmentVariable("RECORDS_REPORT_PNG"));
+}
+
+using PageRangeList = QList<QPair<int, int>>;
+
+namespace {
+// Prints `report` to a PDF file the way the print dialog leaves the printer.
+int printToPdf(const GoNGReport& report, const QString& path, const PageRangeList& ranges)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    GoNGReport::setUpPrinter(printer);
+    if (!ranges.isEmpty()) {
+        printer.setPrintRange(QPrinter::PageRange);
+        QPageRanges chosen;
+        for (const auto& range : ranges)
+            chosen.addRange(range.first, range.second);
+        printer.setPageRanges(chosen);
+    }
+    return report.render(&printer);
+}
+
+int pdfPages(const QString& info)
+{
+    return info.section(QStringLiteral("Pages:"), 1).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+}
+
+QString lastLineOfPage(const QString& pdf, int page)
+{
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                                           QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+} // namespace
+
+void TestGoNGReport::printsThePagesChosen_data()
+{
+    QTest::addColumn<PageRangeList>("ranges");
+    QTest::addColumn<QStringList>("pageNumbersPrinted");
+    QTest::newRow("pages 2-3") << PageRangeList{{2, 3}} << QStringList{"2", "3"};
+    QTest::newRow("pages 1 and 4") << PageRangeList{{1, 1}, {4, 4}} << QStringList{"1", "4"};
+    QTest::newRow("a range past the end prints what there is") << PageRangeList{{7, 99}}
+                                                                << QStringList{"7", "8"};
+}
+
+void TestGoNGReport::printsThePagesChosen()
+{
+    QFETCH(PageRangeList, ranges);
+    QFETCH(QStringList, pageNumbersPrinted);
+    const GoNGReport report(ReportCrossTab::fromRecords(runs(30, 10)));
+    QCOMPARE(report.pageCount(), 8);
+    const QString pdf = m_dir.filePath(QStringLiteral("chosen.pdf"));
+    QCOMPARE(printToPdf(report, pdf, ranges), int(pageNumbersPrinted.size()));
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    QCOMPARE(pdfPages(info), int(pageNumbersPrinted.size()));
+    // Each sheet carries the report's own page number at its foot.
+    for (int sheet = 1; sheet <= pageNumbersPrinted.size(); ++sheet)
+        QCOMPARE(lastLineOfPage(pdf, sheet), pageNumbersPrinted.at(sheet - 1));
+}
+
+void TestGoNGReport::rangeBeyondTheReportPrintsNothing()
+{
+    const GoNGReport report(ReportCrossTab::fromRecords(runs(2, 3)));
+    QCOMPARE(report.pageCount(), 1);
+    const QString pdf = m_dir.filePath(QStringLiteral("nothing.pdf"));
+    QCOMPARE(printToPdf(report, pdf, {{2, 3}}), 0);
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestGoNGReport::unwritablePdfPathFails()

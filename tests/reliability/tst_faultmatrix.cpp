@@ -109,6 +109,8 @@ private slots:
         QTest::newRow("CR LF line ends") << int(SimFault::CrLf);
         QTest::newRow("replies past the time-out") << int(SimFault::SlowReplies);
         QTest::newRow("over-long lines") << int(SimFault::OverlongLines);
+        QTest::newRow("endless line noise") << int(SimFault::Babble);
+        QTest::newRow("first query after a set line lost") << int(SimFault::DropAfterSet);
         QTest::newRow("hang-up and restart") << -1;
         QTest::newRow("wrong baud rate") << -2;
     }
@@ -191,6 +193,12 @@ private slots:
             QVERIFY(f.sim->lineMismatched());
         }
         runFor(3000);
+        if (fault == int(SimFault::Silent) || fault == int(SimFault::Babble)) {
+            // Nothing answers: the link gives the instrument up instead of claiming it works.
+            QTRY_VERIFY_WITH_TIMEOUT(w->engine()->connectionState() != ConnectionState::Connected, 2000);
+            QCOMPARE(label(w, "LabelStatusBarSystem"), QString());
+            QCOMPARE(label(w, "LabelStatusBarComm"), QStringLiteral("Comm Waiting..."));
+        }
         if (fault >= 0)
             f.sim->setFault(SimFault(fault), false);
         else if (fault == -1)

@@ -60,6 +60,10 @@ private slots:
     void refusals();
     void linkLostStopsTheSweep();
     void shortStepsBackOffPollingOnStandardProfile();
+    void pollBacksOffAfterEachShortStep_data();
+    void pollBacksOffAfterEachShortStep();
+    void stopRestartsPollingAfterTheProfilesDelay_data();
+    void stopRestartsPollingAfterTheProfilesDelay();
 };
 
 void TestVoltageSweep::stepArithmetic_data()
@@ -268,6 +272,89 @@ void TestVoltageSweep::shortStepsBackOffPollingOnStandardProfile()
     QVERIFY(rig.waitIdle(3000));
     for (const LinkRig::Event& e : rig.link.written)
         QVERIFY2(e.bytes.startsWith("VOLT ") || e.bytes == "MEAS:VOLT?\n", e.bytes.constData());
+}
+
+namespace {
+// Milliseconds from `fromUsecs` to the first poll query written after it; -1 when none was.
+qint64 msToNextQuery(const LinkRig& rig, qint64 fromUsecs)
+{
+    for (const LinkRig::Event& e : rig.written)
+        if (e.usecs > fromUsecs && e.bytes.startsWith("MEAS:"))
+            return (e.usecs - fromUsecs) / 1000;
+    return -1;
+}
+} // namespace
+
+void TestVoltageSweep::pollBacksOffAfterEachShortStep_data()
+{
+    QTest::addColumn<bool>("standard");
+    QTest::addColumn<double>("delay");
+    QTest::addColumn<int>("minGap");
+    QTest::addColumn<int>("maxGap");
+    QTest::newRow("standard, 100 ms steps: 300 ms") << true << 0.10 << 300 << 400;
+    QTest::newRow("standard, 110 ms steps: 400 ms") << true << 0.11 << 400 << 700;
+    QTest::newRow("standard, 390 ms steps: 400 ms") << true << 0.39 << 400 << 700;
+    QTest::newRow("standard, 400 ms steps: the usual rhythm") << true << 0.40 << 0 << 400;
+    QTest::newRow("fast, 100 ms steps: the usual rhythm") << false << 0.10 << 0 << 300;
+}
+
+void TestVoltageSweep::pollBacksOffAfterEachShortStep()
+{
+    // Paused right after a step, the wire shows how long polling held back after it.
+    QFETCH(bool, standard);
+    QFETCH(double, delay);
+    QFETCH(int, minGap);
+    QFETCH(int, maxGap);
+    SweepRig rig(standard);
+    QVERIFY(connectAndPoll(rig.link));
+    rig.inputs = {1.0, 20.0, 1.0, delay};
+    QCOMPARE(rig.sweep.run(), VoltageSweep::Refusal::None);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.volts().size() >= 3, 3000);
+    rig.sweep.pauseOrResume();
+    const qint64 lastStep = sentLines(rig.link, "VOLT ").last().usecs;
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(msToNextQuery(rig.link, lastStep) >= 0, 2000);
+    const qint64 gap = msToNextQuery(rig.link, lastStep);
+    QVERIFY2(gap >= minGap - 2, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < maxGap + test::stalledSince(clock), qPrintable(QString::number(gap)));
+}
+
+void TestVoltageSweep::stopRestartsPollingAfterTheProfilesDelay_data()
+{
+    QTest::addColumn<bool>("standard");
+    QTest::addColumn<double>("delay");
+    QTest::addColumn<int>("restart");
+    QTest::addColumn<int>("nextLonger");  // the nearest delay it must not be taken for
+    QTest::newRow("standard, steps below 500 ms") << true << 0.2 << 1000 << 1300;
+    QTest::newRow("standard, steps of 500 ms or more") << true << 0.6 << 300 << 1000;
+    QTest::newRow("fast, steps below 500 ms") << false << 0.2 << 200 << 300;
+    QTest::newRow("fast, steps of 500 ms or more") << false << 0.6 << 50 << 200;
+}
+
+void TestVoltageSweep::stopRestartsPollingAfterTheProfilesDelay()
+{
+    QFETCH(bool, standard);
+    QFETCH(double, delay);
+    QFETCH(int, restart);
+    QFETCH(int, nextLonger);
+    SweepRig rig(standard);
+    QVERIFY(connectAndPoll(rig.link));
+    rig.inputs = {1.0, 20.0, 1.0, delay};
+    QCOMPARE(rig.sweep.run(), VoltageSweep::Refusal::None);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.volts().size() >= 2, 3000);
+    // Just after a step, so its own back-off does not decide.
+    const int steps = int(rig.volts().size());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.volts().size() > steps, 3000);
+    QTest::qWait(5);
+    const qint64 stoppedAt = rig.link.clock.nsecsElapsed() / 1000;
+    QElapsedTimer clock;
+    clock.start();
+    rig.sweep.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(msToNextQuery(rig.link, stoppedAt) >= 0, 3000);
+    const qint64 gap = msToNextQuery(rig.link, stoppedAt);
+    QVERIFY2(gap >= restart - 2, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < nextLonger + test::stalledSince(clock), qPrintable(QString::number(gap)));
 }
 
 QTEST_GUILESS_MAIN(TestVoltageSweep)

@@ -30,7 +30,60 @@ private slots:
     }
     void typedValueIsClampedOnCommit_data();
     void typedValueIsClampedOnCommit();
+    void restoredValueIsKeptUntilEditedOrSettled_data();
+    void restoredValueIsKeptUntilEditedOrSettled();
 };
+
+void TestBoundedInputs::restoredValueIsKeptUntilEditedOrSettled_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("nothing: kept as saved") << "" << 34.5 << true;
+    QTest::newRow("a stand-in bound changes: still kept") << "bound 25" << 34.5 << true;
+    QTest::newRow("a bound that holds it: no longer kept") << "bound 35.1" << 34.5 << false;
+    QTest::newRow("settled: becomes the bound") << "settle" << 30.0 << false;
+    QTest::newRow("typed over by the operator: clamped") << "type 33" << 30.0 << false;
+    QTest::newRow("typed within the bound: as typed") << "type 12" << 12.0 << false;
+    QTest::newRow("an arrow step starts from the bound") << "step" << 29.0 << false;
+    QTest::newRow("moving on with Tab is no edit") << "tab" << 34.5 << true;
+}
+
+void TestBoundedInputs::restoredValueIsKeptUntilEditedOrSettled()
+{
+    QFETCH(QString, then);
+    QFETCH(double, expected);
+    QFETCH(bool, kept);
+    QWidget host;
+    auto* input = new BoundedSpinBox(&host);
+    input->setDecimals(3);
+    input->setRange(0.0, 30.0);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    input->restoreValue(34.5);
+    QCOMPARE(input->value(), 34.5);
+    QCOMPARE(input->text(), QStringLiteral("34.500"));
+    if (then.startsWith(QStringLiteral("bound ")))
+        input->setBound(then.mid(6).toDouble());
+    else if (then == QStringLiteral("settle"))
+        input->settle();
+    else if (then == QStringLiteral("step"))
+        input->stepBy(-1);
+    else if (then == QStringLiteral("tab"))
+        QTest::keyClick(input, Qt::Key_Tab);
+    else if (then.startsWith(QStringLiteral("type "))) {
+        input->setFocus();
+        input->selectAll();
+        QTest::keyClicks(input, then.mid(5));
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    QCOMPARE(input->value(), expected);
+    QCOMPARE(input->keepsValueBeyondBound(), kept);
+    // A value within the bound is simply restored.
+    input->restoreValue(7.0);
+    QCOMPARE(input->value(), 7.0);
+    QVERIFY(!input->keepsValueBeyondBound());
+}
 
 void TestBoundedInputs::typedValueIsClampedOnCommit_data()
 {

@@ -198,6 +198,32 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 5000);
         QCOMPARE(find<QLabel>(w, "LabelStatusBarNotice")->text(), QString());
     }
+
+    void silentInstrumentKeepsTheStopNoticeWhileTheSetUpRetries()
+    {
+        // Switched off during a sweep: the set-up retries again and again (Opening, Identifying
+        // each time); why the sweep stopped stays in view until the instrument is back.
+        ShellFixture f;
+        QVERIFY(connect(f));
+        MainWindow* w = f.window.get();
+        setInput(w, "iAnalogVoltageSweepStart", 1.0);
+        setInput(w, "iAnalogVoltageSweepStop", 10.0);
+        setInput(w, "iAnalogVoltageSweepDelay", 0.5);
+        QTest::mouseClick(find<QPushButton>(w, "ButtonVoltageRun"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(voltLines(f).size() >= 1, 2000);
+        QList<ConnectionState> states;
+        QObject::connect(w->engine(), &LinkEngine::connectionStateChanged,
+                         [&states](ConnectionState s) { states.append(s); });
+        f.sim->setFault(SimFault::Silent, true);
+        QTRY_COMPARE_WITH_TIMEOUT(w->voltageSweep()->state(), VoltageSweep::State::Idle, 6000);
+        const QString notice = QStringLiteral("Sweep stopped: the link to the instrument was lost");
+        QTRY_COMPARE_WITH_TIMEOUT(find<QLabel>(w, "LabelStatusBarNotice")->text(), notice, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(states.count(ConnectionState::Opening) >= 2, 8000);
+        QCOMPARE(find<QLabel>(w, "LabelStatusBarNotice")->text(), notice);
+        f.sim->setFault(SimFault::Silent, false);
+        QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 6000);
+        QCOMPARE(find<QLabel>(w, "LabelStatusBarNotice")->text(), QString());
+    }
 };
 
 QTEST_MAIN(TestSweepPanel)
