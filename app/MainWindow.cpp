@@ -2,9 +2,6 @@
 
 #include "AutoTestPage.h"
 #include "ControlLocker.h"
-#include "DataFolder.h"
-#include "AboutDialog.h"
-#include "HelpLauncher.h"
 #include "HotKeyPanel.h"
 #include "InstrumentState.h"
 #include "KeypadPanel.h"
@@ -13,6 +10,7 @@
 #include "LinkEngine.h"
 #include "LinkSetup.h"
 #include "LivePlot.h"
+#include "MaximaFanOut.h"
 #include "MainBackground.h"
 #include "PageSwitcher.h"
 #include "PortOpenHint.h"
@@ -27,6 +25,7 @@
 #include "ReadingStore.h"
 #include "Readouts.h"
 #include "SetPointControls.h"
+#include "SettingsSession.h"
 #include "SettingsStore.h"
 #include "StatusBar.h"
 #include "VoltageSweep.h"
@@ -35,6 +34,7 @@
 #include "SysConfigDialog.h"
 #include "TestRunPanel.h"
 #include "TestSetPanel.h"
+#include "TitleActions.h"
 #include "TitleButton.h"
 #include "VoltdeckApplication.h"
 #include "Waits.h"
@@ -43,12 +43,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
-#include <algorithm>
 
 namespace vd {
 
@@ -62,7 +58,6 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent)
     , m_poller(new Poller(m_engine, m_commands, m_instrument, this))
     , m_linkSetup(new LinkSetup(m_engine, m_commands, m_instrument, m_poller, this))
     , m_readings(new ReadingStore(this))
-    , m_helpLauncher(std::make_unique<HelpLauncher>())
 {
     m_plotClock.start();
     setupUi();
@@ -131,21 +126,24 @@ void MainWindow::setupUi()
 
     // The plot window lives for the whole run and receives every reading while hidden.
     m_plotWindow = new PlotWindow(m_readings, this);
+    m_maxima = std::make_unique<MaximaFanOut>(
+        MaximaFanOut::Targets{m_settings, m_setPoints, m_sweep, m_livePlot, m_plotWindow, m_programPage, m_autoTest});
 }
 
 void MainWindow::connectSignals()
 {
     connect(m_buttonConfig, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemConfigClick);
-    connect(m_buttonSave, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemSaveClick);
-    connect(m_buttonOpen, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemOpenClick);
-    connect(m_buttonHelp, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemHelpClick);
-    connect(m_buttonHelp, &TitleButton::rightButtonPressed, this, &MainWindow::ImageButtonSystemHelpMouseDown);
+    connect(m_buttonSave, &QAbstractButton::clicked, this, [this] { m_titleActions->ImageButtonSystemSaveClick(); });
+    connect(m_buttonOpen, &QAbstractButton::clicked, this, [this] { m_titleActions->ImageButtonSystemOpenClick(); });
+    connect(m_buttonHelp, &QAbstractButton::clicked, this, [this] { m_titleActions->ImageButtonSystemHelpClick(); });
+    connect(m_buttonHelp, &TitleButton::rightButtonPressed, this,
+            [this] { m_titleActions->ImageButtonSystemHelpMouseDown(); });
     auto* actionHelp = new QAction(this);
     actionHelp->setObjectName(QStringLiteral("ActionHelp"));
     actionHelp->setShortcut(QKeySequence(Qt::Key_F1));
     actionHelp->setShortcutContext(Qt::WindowShortcut);
     addAction(actionHelp);
-    connect(actionHelp, &QAction::triggered, this, &MainWindow::ImageButtonSystemHelpClick);
+    connect(actionHelp, &QAction::triggered, this, [this] { m_titleActions->ImageButtonSystemHelpClick(); });
 
     m_engine->setReplyHandler([this](quint8 kind, const QByteArray& line) { return m_instrument->handleReply(kind, line); });
     connect(m_engine, &LinkEngine::linkOkChanged, m_statusBar, &StatusBar::SetStatusBarComm);
@@ -182,8 +180,10 @@ void MainWindow::connectSignals()
         m_settings->system().ModelCurrentLimit = m_instrument->ModelCurrentLimit;
         LockFormControls(this, true);
     });
-    connect(m_instrument, &InstrumentState::cvMaxReceived, this, &MainWindow::onCvMaxReceived);
-    connect(m_instrument, &InstrumentState::ccMaxReceived, this, &MainWindow::onCcMaxReceived);
+    connect(m_instrument, &InstrumentState::cvMaxReceived, this,
+            [this](double volts) { m_maxima->instrumentVoltageMaximum(volts); });
+    connect(m_instrument, &InstrumentState::ccMaxReceived, this,
+            [this](double amperes) { m_maxima->instrumentCurrentMaximum(amperes); });
     connect(m_instrument, &InstrumentState::presetVoltageReceived, m_setPoints, &SetPointControls::setVoltageSetPoint);
     connect(m_instrument, &InstrumentState::presetCurrentReceived, m_setPoints, &SetPointControls::setCurrentSetPoint);
     connect(m_instrument, &InstrumentState::measured, this, &MainWindow::onMeasured);
@@ -224,37 +224,35 @@ void MainWindow::FormCreate()
     } catch (...) {
         // A broken locale or settings file leaves the captions as they are.
     }
-    m_settings->ReadSystemPara();
-    SetKnobVoltagePara();
-    SetKnobCurrentPara();
-    m_settings->ReadHotKeyPara();
-    m_hotKeys->SetHotKeyPara();
-    ReadVoltageSweepPara();
-    // The saved maxima bound the editors before their saved values come back, so no value
-    // is clamped to a stand-in bound.
-    SetListTestVoltageCurrentMAXPara();
-    m_programPage->ReadProgramPara(*m_settings);
-    m_autoTest->ReadTestPara(m_settings->iniFile());
+    SettingsSession::Steps steps;
+    steps.readSystem = [this] { m_settings->ReadSystemPara(); };
+    steps.applyMaxima = [this] {
+        SetKnobVoltagePara();
+        SetKnobCurrentPara();
+        SetListTestVoltageCurrentMAXPara();
+    };
+    steps.readHotKeys = [this] {
+        m_settings->ReadHotKeyPara();
+        m_hotKeys->SetHotKeyPara();
+    };
+    steps.readSweep = [this] {
+        m_settings->ReadVoltageSweepPara();
+        const SystemParaStru& s = m_settings->system();
+        m_sweep->setValues(s.VoltSweepStart, s.VoltSweepStop, s.VoltSweepStep, s.VoltSweepDelay);
+    };
+    steps.readProgramPara = [this] { m_programPage->ReadProgramPara(*m_settings); };
+    steps.readTestPara = [this] { m_autoTest->ReadTestPara(m_settings->iniFile()); };
+    steps.editorSections = [this] {
+        return m_settings->voltageSweepUpdates(m_sweep->start(), m_sweep->stop(), m_sweep->step(), m_sweep->delay())
+            + m_programPage->programParaUpdates() + m_autoTest->testParaUpdates();
+    };
+    m_session = std::make_unique<SettingsSession>(m_settings, std::move(steps));
+    m_titleActions = std::make_unique<TitleActions>(this, m_session.get(), m_language);
+    m_session->start();
     m_pages->SetPageControlShow(0);
     if (m_settings->usingFallbackFolder())
         m_statusBar->setSettingsFolderNote(QFileInfo(m_settings->SettingsFilePath()).absolutePath());
     m_linkSetup->schedule(100);
-}
-
-QPoint MainWindow::startupPosition(const QSize& screen, const QSize& window)
-{
-    // Small screens get the window in the corner, larger ones centred.
-    if (screen.width() <= 1024 || screen.height() <= 768)
-        return {0, 0};
-    return {(screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2};
-}
-
-void MainWindow::showStartUp()
-{
-    resize(1014, 704);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(startupPosition(screen->geometry().size(), size()));
-    showMaximized();
 }
 
 void MainWindow::ChangeLanguage(quint8 language)
@@ -278,50 +276,22 @@ void MainWindow::retranslate()
 
 void MainWindow::SetKnobVoltagePara()
 {
-    const SystemParaStru& s = m_settings->system();
-    m_setPoints->SetKnobVoltagePara(s);
-    m_sweep->setVoltageBound(s.CV_MAX);
-    m_livePlot->setValueAxis(-5.0, std::max(s.CV_MAX, s.CC_MAX) + 10.0);
+    m_maxima->applyVoltage();
 }
 
 void MainWindow::SetKnobCurrentPara()
 {
-    const SystemParaStru& s = m_settings->system();
-    m_setPoints->SetKnobCurrentPara(s);
-    m_livePlot->setValueAxis(-5.0, std::max(s.CV_MAX, s.CC_MAX) + 10.0);
+    m_maxima->applyCurrent();
 }
 
 void MainWindow::SetDisplayPlotPara()
 {
-    m_plotWindow->SetDisplayPlotPara(m_livePlot->valueAxisMin(), m_livePlot->valueAxisSpan());
+    m_maxima->applyToPlotWindow();
 }
 
 void MainWindow::SetListTestVoltageCurrentMAXPara()
 {
-    // Each page bounds its own voltage and current inputs, clamping larger values.
-    const SystemParaStru& s = m_settings->system();
-    m_programPage->setVoltageCurrentMaxima(s.CV_MAX, s.CC_MAX);
-    m_autoTest->SetListTestVoltageCurrentMAXPara(s.CV_MAX, s.CC_MAX);
-}
-
-void MainWindow::onCvMaxReceived(double value)
-{
-    m_settings->system().CV_MAX = value;
-    SetKnobVoltagePara();
-    SetDisplayPlotPara();
-    SetListTestVoltageCurrentMAXPara();
-    m_programPage->settleRestoredValues(true, false);
-    m_autoTest->settleRestoredValues(true, false);
-}
-
-void MainWindow::onCcMaxReceived(double value)
-{
-    m_settings->system().CC_MAX = value;
-    SetKnobCurrentPara();
-    SetDisplayPlotPara();
-    SetListTestVoltageCurrentMAXPara();
-    m_programPage->settleRestoredValues(false, true);
-    m_autoTest->settleRestoredValues(false, true);
+    m_maxima->applyToEditors();
 }
 
 void MainWindow::onMeasured(int channel, double value)
@@ -363,84 +333,19 @@ void MainWindow::ImageButtonSystemConfigClick()
     m_linkSetup->schedule(1000);
 }
 
-void MainWindow::ReadVoltageSweepPara()
-{
-    m_settings->ReadVoltageSweepPara();
-    const SystemParaStru& s = m_settings->system();
-    m_sweep->setValues(s.VoltSweepStart, s.VoltSweepStop, s.VoltSweepStep, s.VoltSweepDelay);
-}
-
-bool MainWindow::writeEditorState()
-{
-    return m_settings->WriteVoltageSweepPara(m_sweep->start(), m_sweep->stop(), m_sweep->step(), m_sweep->delay())
-        && m_programPage->WriteProgramPara(*m_settings)
-        && m_autoTest->WriteTestPara(*m_settings);
-}
-
 bool MainWindow::saveSnapshotTo(const QString& path)
 {
-    QString error;
-    if (!writeEditorState() || !m_settings->WriteSysDecimalPara()) {
-        showError(m_settings->lastError());
-        return false;
-    }
-    if (!m_settings->saveSnapshot(SettingsStore::snapshotFileName(path), &error)) {
-        showError(error);
-        return false;
-    }
-    return true;
+    return m_titleActions->saveSnapshotTo(path);
 }
 
 bool MainWindow::openSnapshotFrom(const QString& path)
 {
-    QString error;
-    if (!m_settings->openSnapshot(path, &error)) {
-        showError(error);
-        return false;
-    }
-    m_settings->ReadSystemPara();
-    m_settings->ReadHotKeyPara();
-    m_hotKeys->SetHotKeyPara();
-    // Knobs and maxima first, then the editors, as at start.
-    SetKnobVoltagePara();
-    SetKnobCurrentPara();
-    SetListTestVoltageCurrentMAXPara();
-    ReadVoltageSweepPara();
-    m_programPage->ReadProgramPara(*m_settings);
-    m_autoTest->ReadTestPara(m_settings->iniFile());
-    return true;
+    return m_titleActions->openSnapshotFrom(path);
 }
 
-void MainWindow::ImageButtonSystemSaveClick()
+HelpLauncher& MainWindow::helpLauncher()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save System Config As"),
-                                                      DataFolder::standard(),
-                                                      QStringLiteral("Param files (*.Par)"));
-    if (!path.isEmpty())
-        saveSnapshotTo(path);
-}
-
-void MainWindow::ImageButtonSystemOpenClick()
-{
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open System Config File"),
-                                                      DataFolder::standard(),
-                                                      QStringLiteral("Param files (*.Par)"));
-    if (!path.isEmpty())
-        openSnapshotFrom(path);
-}
-
-void MainWindow::ImageButtonSystemHelpClick()
-{
-    QString error;
-    if (!m_helpLauncher->open(m_language->UiLanguage(), &error))
-        showError(error);
-}
-
-void MainWindow::ImageButtonSystemHelpMouseDown()
-{
-    AboutDialog about(m_language->UiLanguage(), this);
-    about.setWindowTitle(AboutDialog::caption());
-    about.exec();
+    return m_titleActions->helpLauncher();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -463,13 +368,7 @@ void MainWindow::FormCloseQuery()
         if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
             dialog->reject();
     }
-    try {
-        // A failed write skips the remaining ones; the window closes anyway.
-        if (writeEditorState())
-            m_settings->WriteSysDecimalPara();
-    } catch (...) {
-        // Saving at close must never keep the window open.
-    }
+    m_session->close();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

@@ -31,7 +31,10 @@ class ProportionalLayout;
 class ReadingStore;
 class Readouts;
 class SetPointControls;
+class MaximaFanOut;
+class SettingsSession;
 class SettingsStore;
+class TitleActions;
 class StatusBar;
 class VoltageSweepPanel;
 class VoltageSweep;
@@ -75,11 +78,8 @@ public:
     void SetListTestVoltageCurrentMAXPara();
 
     void ImageButtonSystemConfigClick();
-    void ImageButtonSystemSaveClick();
-    void ImageButtonSystemOpenClick();
-    void ImageButtonSystemHelpClick();
-    void ImageButtonSystemHelpMouseDown();  // right button: the about box
-    HelpLauncher& helpLauncher() { return *m_helpLauncher; }
+    HelpLauncher& helpLauncher();
+    TitleActions* titleActions() const { return m_titleActions.get(); }
     bool saveSnapshotTo(const QString& path);
     bool openSnapshotFrom(const QString& path);
 
@@ -94,13 +94,9 @@ private:
     void connectSignals();
     void FormCreate();
     void FormCloseQuery();
-    void ReadVoltageSweepPara();       // settings section into the sweep inputs
-    bool writeEditorState();
     void retranslate();
     void showPlotWindow();
     void showSequenceStoppedNotice(std::function<QString()> text);
-    void onCvMaxReceived(double value);
-    void onCcMaxReceived(double value);
     void onMeasured(int channel, double value);
     void showError(const QString& message);
 
@@ -135,7 +131,9 @@ private:
     HotKeyPanel* m_hotKeys = nullptr;
     VoltageSweepPanel* m_sweep = nullptr;
     VoltageSweep* m_voltageSweep = nullptr;
-    std::unique_ptr<HelpLauncher> m_helpLauncher;
+    std::unique_ptr<SettingsSession> m_session;
+    std::unique_ptr<MaximaFanOut> m_maxima;
+    std::unique_ptr<TitleActions> m_titleActions;
     AutoTestPage* m_autoTest = nullptr;
     ProgramPage* m_programPage = nullptr;
     ProgressGauge* m_gauge = nullptr;

@@ -5,7 +5,9 @@
 #include "Led.h"
 #include "ProportionalLayout.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <cmath>
 
 namespace vd {
@@ -84,6 +86,22 @@ void MainWindow::placeDependentLabels()
     };
     besideLamp(m_labelRx, m_ledRx);
     besideLamp(m_labelTx, m_ledTx);
+}
+
+QPoint MainWindow::startupPosition(const QSize& screen, const QSize& window)
+{
+    // Small screens get the window in the corner, larger ones centred.
+    if (screen.width() <= 1024 || screen.height() <= 768)
+        return {0, 0};
+    return {(screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2};
+}
+
+void MainWindow::showStartUp()
+{
+    resize(1014, 704);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(startupPosition(screen->geometry().size(), size()));
+    showMaximized();
 }
 
 } // namespace vd

@@ -1,8 +1,11 @@
 #include "SaveLoop.h"
 
 #include "PltFile.h"
+#include "ProgramParaFile.h"
 #include "RecordDatabase.h"
+#include "SettingsSession.h"
 #include "SettingsStore.h"
+#include "TestParaFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +30,21 @@ PltFile::Channels plotData(int generation)
 bool saveAll(const QString& dir, SettingsStore& store, const PltFile::Channels& plot, int generation)
 {
     QString error;
+    // What the window writes at close: the sweep and both editors in one rewrite, so a kill
+    // between them must still leave one generation whole.
     const double start = generation == 0 ? 1.5 : 2.75;
-    if (!store.WriteVoltageSweepPara(start, start + 10.0, 0.5, 100.0 + generation))
+    ProgramParaStru program;
+    program.SetVFrom = 3.0 + generation;
+    program.GrdV = QStringList(200, QString::number(generation + 1));
+    TestParaStru test;
+    test.SetCFrom = 0.25 + generation;
+    test.TestDBName = generation == 0 ? QStringLiteral("Even") : QStringLiteral("Odd");
+    SettingsSession::Steps steps;
+    steps.editorSections = [&] {
+        return store.voltageSweepUpdates(start, start + 10.0, 0.5, 100.0 + generation)
+            + ProgramParaFile::updates(program) + TestParaFile::updates(test);
+    };
+    if (!SettingsSession(&store, std::move(steps)).close())
         return false;
     if (!store.saveSnapshot(QDir(dir).filePath(QLatin1String(SaveLoop::SnapshotName)), &error))
         return false;

@@ -5,7 +5,8 @@
 namespace vd {
 
 // Test hook (`voltdeck --save-loop DIR`), not an operator feature: saves the
-// settings file, a snapshot and a plot file in DIR over and over, alternating
+// settings file (as the window does at close: the sweep and both editors in
+// one write), a snapshot and a plot file in DIR over and over, alternating
 // between two known contents, so that the crash-safety test can kill the
 // program at any moment of a save. Before looping it leaves a copy of both
 // contents of each file as DIR/ref-0-<name> and DIR/ref-1-<name> and prints

@@ -103,6 +103,16 @@ void LinkEngine::closePort()
     m_port.close();
     m_port.clearError();
     m_ignorePortErrors = false;
+    noteGate();
+}
+
+void LinkEngine::noteGate()
+{
+    const bool open = commandGateOpen();
+    const bool closed = m_gateOpen && !open;
+    m_gateOpen = open;
+    if (closed)
+        emit commandGateClosed();
 }
 
 bool LinkEngine::isOpen() const
@@ -159,6 +169,7 @@ void LinkEngine::setConnectionState(ConnectionState state)
         || state == ConnectionState::Recovering)
         setLinkOk(false);
     emit connectionStateChanged(state);
+    noteGate();
 }
 
 bool LinkEngine::commandGateOpen() const

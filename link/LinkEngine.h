@@ -108,6 +108,9 @@ public:
 
 signals:
     void connectionStateChanged(vd::ConnectionState state);
+    // The command gate has just closed (the link left Connected or its port closed): every
+    // sequence under way ends here, with nothing more sent.
+    void commandGateClosed();
     void linkOkChanged(bool ok);
     void commandRefused();
     void ledsChanged(bool tx, bool rx);
@@ -122,6 +125,9 @@ signals:
     void contactLost();
 
 private:
+    // Emits commandGateClosed() when the gate was open and no longer is.
+    void noteGate();
+    bool m_gateOpen = false;
     void onReadyRead();
     void onErrorOccurred(QSerialPort::SerialPortError error);
     void handlePortLost();

@@ -33,7 +33,7 @@ AutoTestRun::AutoTestRun(LinkEngine* engine, const InstrumentState* instrument, 
     connect(&m_readingTimer, &QTimer::timeout, this, &AutoTestRun::onReadingWaitOver);
     // The engine says which query a reading answers only while the reading is being handled.
     connect(m_instrument, &InstrumentState::measured, this, &AutoTestRun::onMeasured, Qt::DirectConnection);
-    connect(m_engine, &LinkEngine::connectionStateChanged, this, &AutoTestRun::onConnectionStateChanged);
+    connect(m_engine, &LinkEngine::commandGateClosed, this, &AutoTestRun::onCommandGateClosed);
 }
 
 void AutoTestRun::setLimits(double cvMax, double ccMax)
@@ -336,9 +336,9 @@ bool AutoTestRun::endIfClosing()
     return true;
 }
 
-void AutoTestRun::onConnectionStateChanged()
+void AutoTestRun::onCommandGateClosed()
 {
-    if (m_mode == Mode::Idle || m_engine->commandGateOpen())
+    if (m_mode == Mode::Idle)
         return;
     Outcome outcome;
     outcome.reason = EndReason::LinkLost;

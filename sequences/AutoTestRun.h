@@ -126,7 +126,7 @@ private:
     void record(Outcome* outcome, const QVector<TestRecord>& records);
     void end(Outcome outcome);
     bool endIfClosing();
-    void onConnectionStateChanged();
+    void onCommandGateClosed();
 
     LinkEngine* m_engine;
     const InstrumentState* m_instrument;

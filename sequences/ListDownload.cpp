@@ -19,8 +19,7 @@ ListDownload::ListDownload(ListAreaExchange* exchange, const ListProgramModel* g
     // One line per interval from the start: a periodic precise timer does not drift.
     m_timerProgram.setTimerType(Qt::PreciseTimer);
     connect(&m_timerProgram, &QTimer::timeout, this, &ListDownload::TimerProgramTimer);
-    connect(m_exchange->engine(), &LinkEngine::connectionStateChanged, this,
-            &ListDownload::onConnectionStateChanged);
+    connect(m_exchange->engine(), &LinkEngine::commandGateClosed, this, &ListDownload::onCommandGateClosed);
 }
 
 ListExchangeResult ListDownload::start(const Request& request)
@@ -116,9 +115,9 @@ void ListDownload::finish(StopReason reason)
     emit stopped(reason);
 }
 
-void ListDownload::onConnectionStateChanged()
+void ListDownload::onCommandGateClosed()
 {
-    if (m_active && !m_exchange->linkUp())
+    if (m_active)
         finish(StopReason::LinkLost);
 }
 

@@ -50,7 +50,7 @@ signals:
 
 private:
     void finish(StopReason reason);
-    void onConnectionStateChanged();
+    void onCommandGateClosed();
 
     ListAreaExchange* m_exchange;
     const ListProgramModel* m_grid;

@@ -21,7 +21,7 @@ ProgramRun::ProgramRun(LinkEngine* engine, SetPointPath* setPoints, const ListPr
     m_timerProgramRun.setTimerType(Qt::PreciseTimer);
     m_timerProgramRun.setSingleShot(true);
     connect(&m_timerProgramRun, &QTimer::timeout, this, &ProgramRun::TimerProgramRunTimer);
-    connect(m_engine, &LinkEngine::connectionStateChanged, this, &ProgramRun::onConnectionStateChanged);
+    connect(m_engine, &LinkEngine::commandGateClosed, this, &ProgramRun::onCommandGateClosed);
 }
 
 int ProgramRun::holdMs(double seconds)
@@ -98,9 +98,9 @@ void ProgramRun::stop(StopReason reason)
     emit stopped(reason);
 }
 
-void ProgramRun::onConnectionStateChanged()
+void ProgramRun::onCommandGateClosed()
 {
-    if (m_running && !m_engine->commandGateOpen())
+    if (m_running)
         stop(StopReason::LinkLost);
 }
 

@@ -63,7 +63,7 @@ signals:
     void stopped(vd::ProgramRun::StopReason reason);
 
 private:
-    void onConnectionStateChanged();
+    void onCommandGateClosed();
 
     LinkEngine* m_engine;
     SetPointPath* m_setPoints;

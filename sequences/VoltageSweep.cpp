@@ -36,7 +36,7 @@ VoltageSweep::VoltageSweep(LinkEngine* engine, Poller* poller, const InstrumentS
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kInitialInterval);
     connect(&m_timer, &QTimer::timeout, this, &VoltageSweep::TimerVoltageSweepTimer);
-    connect(m_engine, &LinkEngine::connectionStateChanged, this, &VoltageSweep::onConnectionStateChanged);
+    connect(m_engine, &LinkEngine::commandGateClosed, this, &VoltageSweep::onCommandGateClosed);
 }
 
 void VoltageSweep::setInputsProvider(std::function<Inputs()> provider)
@@ -153,9 +153,9 @@ void VoltageSweep::setState(State state)
     emit stateChanged(state);
 }
 
-void VoltageSweep::onConnectionStateChanged()
+void VoltageSweep::onCommandGateClosed()
 {
-    if (m_state != State::Idle && !m_engine->commandGateOpen())
+    if (m_state != State::Idle)
         stop(StopReason::LinkLost);
 }
 

@@ -64,7 +64,7 @@ signals:
 
 private:
     void setState(State state);
-    void onConnectionStateChanged();
+    void onCommandGateClosed();
 
     LinkEngine* m_engine;
     Poller* m_poller;

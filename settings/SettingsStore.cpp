@@ -137,8 +137,15 @@ bool SettingsStore::writeNumberSections(const QList<IniFile::Update>& updates, b
     if (recordSeparator)
         all.append({K::SystemPara, K::PreSysDecimal, current});
     const bool ok = m_ini.write(all);
+    if (ok)
+        ++m_rewrites;
     m_lastError = m_ini.lastError();
     return ok;
+}
+
+bool SettingsStore::writeEditorState(const QList<IniFile::Update>& sections)
+{
+    return writeNumberSections(sections, true);
 }
 
 quint8 SettingsStore::GetSysLanguage()
@@ -220,15 +227,20 @@ void SettingsStore::ReadVoltageSweepPara()
 
 bool SettingsStore::WriteVoltageSweepPara(double start, double stop, double step, double delay)
 {
+    return writeNumberSections(voltageSweepUpdates(start, stop, step, delay));
+}
+
+QList<IniFile::Update> SettingsStore::voltageSweepUpdates(double start, double stop, double step, double delay)
+{
     m_system.VoltSweepStart = start;
     m_system.VoltSweepStop = stop;
     m_system.VoltSweepStep = step;
     m_system.VoltSweepDelay = delay;
     const QString section = K::VoltSweepPara;
-    return writeNumberSections({{section, K::VoltSweepStart, FloatToStrGeneral(start)},
-                                {section, K::VoltSweepStop, FloatToStrGeneral(stop)},
-                                {section, K::VoltSweepStep, FloatToStrGeneral(step)},
-                                {section, K::VoltSweepDelay, FloatToStrGeneral(delay)}});
+    return {{section, K::VoltSweepStart, FloatToStrGeneral(start)},
+            {section, K::VoltSweepStop, FloatToStrGeneral(stop)},
+            {section, K::VoltSweepStep, FloatToStrGeneral(step)},
+            {section, K::VoltSweepDelay, FloatToStrGeneral(delay)}};
 }
 
 bool SettingsStore::fail(QString* error, const QString& message)

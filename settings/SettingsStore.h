@@ -58,6 +58,15 @@ public:
 
     void ReadVoltageSweepPara();
     bool WriteVoltageSweepPara(double start, double stop, double step, double delay);
+    // The VoltSweepPara keys for these values (also kept in system()).
+    QList<IniFile::Update> voltageSweepUpdates(double start, double stop, double step, double delay);
+
+    // What the editors hold (the sweep, ProgramPara and TestPara sections) and PreSysDecimal, in
+    // one atomic rewrite of the file: a program stopped at any moment leaves the old file or
+    // the new one, never some sections of each.
+    bool writeEditorState(const QList<IniFile::Update>& sections);
+    // Rewrites of the file so far.
+    int rewriteCount() const { return m_rewrites; }
 
     // The name a snapshot is saved under: a name without an extension gets
     // ".Par", so that the open dialog, which lists *.Par, shows it.
@@ -88,6 +97,7 @@ private:
     SystemParaStru m_system;
     QStringList m_hotKeyTexts;
     QString m_lastError;
+    int m_rewrites = 0;
 };
 
 } // namespace vd

@@ -2,6 +2,7 @@
 
 #include "CsvExport.h"
 #include "DecimalSeparators.h"
+#include "ErrorBox.h"
 #include "GoNGReport.h"
 #include "RecordTableModel.h"
 #include "ReportPrinting.h"
@@ -9,7 +10,6 @@
 #include "Translations.h"
 #include "XlsxExport.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -356,9 +356,7 @@ bool QueryReportWindow::confirm(const QString& text)
 
 void QueryReportWindow::showError(const QString& text)
 {
-    QApplication::beep();
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, this);
-    box.exec();
+    ErrorBox::MyErrorProc(text, this);
 }
 
 void QueryReportWindow::applyColumnWidths()

@@ -1,12 +1,12 @@
 #include "ReportPreviewDialog.h"
 
+#include "ErrorBox.h"
 #include "GoNGReport.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -151,9 +151,7 @@ void ReportPreviewDialog::printReport()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (m_report.render(&printer) == 0)
-        QMessageBox(QMessageBox::Critical, QStringLiteral("Error"),
-                    tr("The report could not be printed on %1.").arg(printer.printerName()), QMessageBox::Ok, this)
-            .exec();
+        ErrorBox::MyErrorProc(tr("The report could not be printed on %1.").arg(printer.printerName()), this);
 }
 
 void ReportPreviewDialog::savePdf()
@@ -163,7 +161,7 @@ void ReportPreviewDialog::savePdf()
                                                       QStringLiteral("PDF (*.pdf)"));
     QString error;
     if (!path.isEmpty() && !m_report.writePdf(path, &error))
-        QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), error, QMessageBox::Ok, this).exec();
+        ErrorBox::MyErrorProc(error, this);
 }
 
 } // namespace vd

@@ -67,7 +67,12 @@ void AutoTestPage::ReadTestPara(const IniFile& ini)
 
 bool AutoTestPage::WriteTestPara(SettingsStore& settings) const
 {
-    return settings.writeNumberSections(TestParaFile::updates(testPara()));
+    return settings.writeNumberSections(testParaUpdates());
+}
+
+QList<IniFile::Update> AutoTestPage::testParaUpdates() const
+{
+    return TestParaFile::updates(testPara());
 }
 
 TestParaStru AutoTestPage::testPara() const

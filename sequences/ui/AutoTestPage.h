@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutoTestRun.h"
+#include "IniFile.h"
 #include "TestParaStru.h"
 #include "TestRecordSink.h"
 
@@ -50,6 +51,8 @@ public:
     // written at close and before a snapshot is saved.
     void ReadTestPara(const IniFile& ini);
     bool WriteTestPara(SettingsStore& settings) const;
+    // The TestPara keys of what the page holds now, for a write together with other sections.
+    QList<IniFile::Update> testParaUpdates() const;
     TestParaStru testPara() const;
     void applyTestPara(const TestParaStru& para);
 

@@ -182,6 +182,11 @@ void ProgramPage::ReadProgramPara(SettingsStore& settings)
 
 bool ProgramPage::WriteProgramPara(SettingsStore& settings)
 {
+    return settings.writeNumberSections(programParaUpdates());
+}
+
+QList<IniFile::Update> ProgramPage::programParaUpdates() const
+{
     ProgramParaStru para;
     m_editor->storeState(para);
     m_runPanel->storeState(para);
@@ -189,7 +194,7 @@ bool ProgramPage::WriteProgramPara(SettingsStore& settings)
     para.GrdV = m_model->columnTexts(ListProgramModel::VoltageColumn);
     para.GrdC = m_model->columnTexts(ListProgramModel::CurrentColumn);
     para.GrdW = m_model->columnTexts(ListProgramModel::DelayColumn);
-    return settings.writeNumberSections(ProgramParaFile::updates(para));
+    return ProgramParaFile::updates(para);
 }
 
 } // namespace vd

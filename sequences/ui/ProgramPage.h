@@ -1,4 +1,5 @@
 #pragma once
+#include "IniFile.h"
 #include "ProgramMessages.h"
 
 #include <QObject>
@@ -47,6 +48,8 @@ public:
     // in one atomic update of the file.
     void ReadProgramPara(SettingsStore& settings);
     bool WriteProgramPara(SettingsStore& settings);
+    // The ProgramPara keys of what the page holds now, for a write together with other sections.
+    QList<IniFile::Update> programParaUpdates() const;
 
     void ButtonProgramSetAreaModeClick();
     void ButtonProgramDownloadFileClick();

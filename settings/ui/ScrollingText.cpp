@@ -59,19 +59,21 @@ void ScrollingText::setLines(const QStringList& lines)
 {
     m_lines = lines;
     m_offset = 0;
-    update();
+    layOut();
 }
 
 void ScrollingText::setVersionText(const QString& version)
 {
     m_version = version;
-    update();
+    layOut();
 }
 
-QList<ScrollingText::DrawnLine> ScrollingText::drawnLines() const
+void ScrollingText::layOut()
 {
     static const QRegularExpression tag(QStringLiteral("^<([A-Za-z0-9]+)>"));
-    QList<DrawnLine> out;
+    m_drawn.clear();
+    m_laidOut.clear();
+    m_contentHeight = 0;
     QString current = QStringLiteral("Text1");
     for (QString line : m_lines) {
         const QRegularExpressionMatch m = tag.match(line);
@@ -80,17 +82,14 @@ QList<ScrollingText::DrawnLine> ScrollingText::drawnLines() const
             line.remove(0, m.capturedLength());
         }
         line.replace(QStringLiteral("<Version>"), m_version);
-        out.append({line, current});
+        m_drawn.append({line, current});
+        const Style s = style(current);
+        const int height = QFontMetrics(s.font).lineSpacing();
+        m_laidOut.append({s, height});
+        m_contentHeight += height;
     }
-    return out;
-}
-
-int ScrollingText::contentHeight() const
-{
-    int h = 0;
-    for (const DrawnLine& line : drawnLines())
-        h += QFontMetrics(style(line.style).font).lineSpacing();
-    return h;
+    ++m_layoutCount;
+    update();
 }
 
 void ScrollingText::showEvent(QShowEvent* event)
@@ -104,7 +103,7 @@ void ScrollingText::showEvent(QShowEvent* event)
 void ScrollingText::advance()
 {
     // Starts below the window, moves up, and starts again once the last line has gone.
-    m_offset = (m_offset + 1) % (height() + contentHeight() + 1);
+    m_offset = (m_offset + 1) % (height() + m_contentHeight + 1);
     update();
 }
 
@@ -113,19 +112,19 @@ void ScrollingText::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     int y = height() - m_offset;
-    for (const DrawnLine& line : drawnLines()) {
-        const Style s = style(line.style);
-        const QFontMetrics fm(s.font);
-        const int lineHeight = fm.lineSpacing();
-        if (y + lineHeight > 0 && y < height() && !line.text.isEmpty()) {
+    for (qsizetype i = 0; i < m_drawn.size(); ++i) {
+        const QString& text = m_drawn.at(i).text;
+        const Style& s = m_laidOut.at(i).style;
+        const int lineHeight = m_laidOut.at(i).height;
+        if (y + lineHeight > 0 && y < height() && !text.isEmpty()) {
             p.setFont(s.font);
             const QRect box(0, y, width(), lineHeight);
             if (!s.shadow.isNull()) {
                 p.setPen(QColor(160, 160, 160));
-                p.drawText(box.translated(s.shadow), Qt::AlignHCenter | Qt::AlignVCenter, line.text);
+                p.drawText(box.translated(s.shadow), Qt::AlignHCenter | Qt::AlignVCenter, text);
             }
             p.setPen(s.colour);
-            p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, line.text);
+            p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, text);
         }
         y += lineHeight;
     }

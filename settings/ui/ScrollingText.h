@@ -33,11 +33,13 @@ public:
         QString text;
         QString style;
     };
-    QList<DrawnLine> drawnLines() const;
+    QList<DrawnLine> drawnLines() const { return m_drawn; }
     static Style style(const QString& name);
     static QStringList styleNames();
 
     int offset() const { return m_offset; }
+    // Lines laid out since start: once per change of the text, not per frame.
+    int layoutCount() const { return m_layoutCount; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,10 +47,20 @@ protected:
 
 private:
     void advance();
-    int contentHeight() const;
+    // Tags resolved, version put in, styles and heights measured: the frames only paint.
+    void layOut();
+
+    struct LaidOutLine {
+        Style style;
+        int height;
+    };
 
     QStringList m_lines;
     QString m_version;
+    QList<DrawnLine> m_drawn;
+    QList<LaidOutLine> m_laidOut;
+    int m_contentHeight = 0;
+    int m_layoutCount = 0;
     int m_offset = 0;
     QTimer m_timer;
 };

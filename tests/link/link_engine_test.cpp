@@ -22,6 +22,8 @@ private slots:
     void listenersQueryGoesOutAtOnceAndFreesTheSender_data();
     void listenersQueryGoesOutAtOnceAndFreesTheSender();
     void setLineLeavesThePendingQuerysTimeOutRunning();
+    void gateClosedIsSaidOncePerClosing_data();
+    void gateClosedIsSaidOncePerClosing();
     void replyForms_data();
     void replyForms();
     void lateReplyAfterTimeOut();
@@ -346,6 +348,40 @@ void LinkEngineTest::setLineLeavesThePendingQuerysTimeOutRunning()
     QVERIFY2(cleared >= LinkEngine::ReplyTimeout - 2, qPrintable(QString::number(cleared)));
     QVERIFY2(cleared < LinkEngine::ReplyTimeout + 100 + test::stalledSince(clock), qPrintable(QString::number(cleared)));
     QCOMPARE(rig.lines(), (QList<QByteArray>{"MEAS:VOLT?", "VOLT 2.0000"}));
+}
+
+void LinkEngineTest::gateClosedIsSaidOncePerClosing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("instrument given up") << "identifying";
+    QTest::newRow("port vanished") << "recovering";
+    QTest::newRow("port closed for a new set-up") << "close";
+}
+
+void LinkEngineTest::gateClosedIsSaidOncePerClosing()
+{
+    QFETCH(QString, how);
+    LinkRig rig;
+    QVERIFY(rig.start());
+    QSignalSpy closed(&rig.engine, &LinkEngine::commandGateClosed);
+    QVERIFY(rig.open());
+    rig.engine.setConnectionState(ConnectionState::Identifying);
+    QCOMPARE(closed.count(), 0);  // it was never open
+    rig.engine.setConnectionState(ConnectionState::Connected);
+    QVERIFY(rig.engine.commandGateOpen());
+    if (how == QLatin1String("identifying")) {
+        rig.engine.setConnectionState(ConnectionState::Identifying);
+    } else if (how == QLatin1String("recovering")) {
+        rig.engine.closePort();
+        rig.engine.setConnectionState(ConnectionState::Recovering);
+    } else {
+        rig.engine.closePort();
+        rig.engine.setConnectionState(ConnectionState::Opening);
+    }
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!rig.engine.commandGateOpen());
+    rig.engine.setConnectionState(ConnectionState::Closed);
+    QCOMPARE(closed.count(), 1);
 }
 
 void LinkEngineTest::setLineKeepsPartReply()

@@ -103,7 +103,10 @@ private slots:
         AboutDialog about(1);
         about.show();
         const int before = about.text()->offset();
+        const int layouts = about.text()->layoutCount();
         QTRY_VERIFY_WITH_TIMEOUT(about.text()->offset() > before + 3, 2000);
+        // Moving is painting only: the lines were laid out when the text was set.
+        QCOMPARE(about.text()->layoutCount(), layouts);
     }
 
     void helpFileForLanguage_data()

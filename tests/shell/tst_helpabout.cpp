@@ -4,6 +4,7 @@
 #include "AboutDialog.h"
 #include "HelpLauncher.h"
 #include "LanguageController.h"
+#include "TitleActions.h"
 #include "ScrollingText.h"
 
 #include <QDir>
@@ -118,10 +119,10 @@ private slots:
         Rig rig;
         QVERIFY(rig.start(QStringLiteral("1")));
         AboutBoxWatcher watcher;
-        rig.f.window->ImageButtonSystemHelpMouseDown();
+        rig.f.window->titleActions()->ImageButtonSystemHelpMouseDown();
         rig.f.window->language()->setUiLanguage(0);
         rig.f.window->ChangeLanguage(0);
-        rig.f.window->ImageButtonSystemHelpMouseDown();
+        rig.f.window->titleActions()->ImageButtonSystemHelpMouseDown();
         QCOMPARE(watcher.titles, (QStringList{QStringLiteral("About Power Software"), QStringLiteral("关于电源监控软件")}));
         QCOMPARE(watcher.firstLines,
                  (QStringList{QStringLiteral("<Title1>Power V<Version>"), QStringLiteral("<Title1>电源监控软件 V<Version>")}));
@@ -134,7 +135,7 @@ private slots:
         QTemporaryDir empty;
         rig.f.window->helpLauncher().setProgramFolder(empty.path());
         MessageBoxCloser closer;
-        rig.f.window->ImageButtonSystemHelpClick();
+        rig.f.window->titleActions()->ImageButtonSystemHelpClick();
         QCOMPARE(closer.texts.size(), 1);
         QVERIFY2(closer.texts.first().contains(QStringLiteral("No help is installed")), qPrintable(closer.texts.first()));
         QVERIFY(rig.opened.isEmpty());

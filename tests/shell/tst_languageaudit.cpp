@@ -2,6 +2,7 @@
 // of the caption tables, and a live language switch with every window open
 // that leaves no text of the other language behind.
 #include "ShellFixture.h"
+#include "TitleActions.h"
 
 #include "AboutDialog.h"
 #include "HotKeyDialog.h"
@@ -425,7 +426,7 @@ private slots:
             else if (dialogClass == QLatin1String("vd::HotKeyDialog"))
                 window()->findChild<HotKeyPanel*>()->ModifyHotKeyPara();
             else if (dialogClass == QLatin1String("vd::AboutDialog"))
-                window()->ImageButtonSystemHelpMouseDown();
+                window()->titleActions()->ImageButtonSystemHelpMouseDown();
             else if (dialogClass == QLatin1String("vd::QueryReportWindow"))
                 QueryReportWindow::open(window());
             else

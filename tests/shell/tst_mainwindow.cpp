@@ -157,7 +157,9 @@ private slots:
         auto* start = qobject_cast<QDoubleSpinBox*>(control(f.window.get(), QStringLiteral("iAnalogVoltageSweepStart")));
         QVERIFY(start);
         start->setValue(2.5);
+        const int rewrites = f.settings->rewriteCount();
         f.window->close();
+        QCOMPARE(f.settings->rewriteCount(), rewrites + 1);  // sweep, both editors and PreSysDecimal at once
         IniFile ini(f.iniPath());
         QCOMPARE(ini.readString(SettingsKeys::VoltSweepPara, SettingsKeys::VoltSweepStart, QString()), QStringLiteral("2.5"));
         QCOMPARE(ini.readString(SettingsKeys::SystemPara, SettingsKeys::PreSysDecimal, QString()), QStringLiteral("."));
