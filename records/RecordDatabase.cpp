@@ -128,6 +128,21 @@ QString RecordDatabase::dateTimeText(const QDateTime& when)
                              t.minute(), t.second());
 }
 
+StoredRecord RecordDatabase::storedForm(const TestRecord& r, const QString& stamp)
+{
+    StoredRecord s;
+    s.DateTimeStr = stamp;
+    s.SetVoltage = numberText(r.SetVoltage, 3);
+    s.SetCurrent = numberText(r.SetCurrent, 3);
+    s.TestOption = r.TestOption;
+    s.RealValue = r.HasReading ? numberText(r.RealValue, 4) : QStringLiteral("");
+    s.MaxValue = numberText(r.MaxValue, 3);
+    s.MinValue = numberText(r.MinValue, 3);
+    s.Delay = numberText(r.Delay, 3);
+    s.Pass = r.Pass;
+    return s;
+}
+
 QString RecordDatabase::numberText(double value, int decimals)
 {
     return FloatToStrFixed(value, decimals);
@@ -171,16 +186,9 @@ RecordStatus RecordDatabase::insertRun(const QString& typedName, const QVector<T
                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")))
             failure = insert.lastError();
         for (int i = 0; i < records.size() && !failure.isValid(); ++i) {
-            const TestRecord& r = records.at(i);
-            insert.bindValue(0, stamp);
-            insert.bindValue(1, numberText(r.SetVoltage, 3));
-            insert.bindValue(2, numberText(r.SetCurrent, 3));
-            insert.bindValue(3, r.TestOption);
-            insert.bindValue(4, r.HasReading ? numberText(r.RealValue, 4) : QStringLiteral(""));
-            insert.bindValue(5, numberText(r.MaxValue, 3));
-            insert.bindValue(6, numberText(r.MinValue, 3));
-            insert.bindValue(7, numberText(r.Delay, 3));
-            insert.bindValue(8, r.Pass);
+            const StoredRecord r = storedForm(records.at(i), stamp);
+            for (int column = 1; column <= 9; ++column)
+                insert.bindValue(column - 1, r.text(column));
             if (!insert.exec())
                 failure = insert.lastError();
         }

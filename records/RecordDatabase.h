@@ -71,6 +71,8 @@ public:
     static QString fileErrorText();  // "File error, save failed!"
     // "2024-03-07 09:05:03": fixed width, so text order is time order.
     static QString dateTimeText(const QDateTime& when);
+    // A record in the text forms every store keeps (the files, the server, the spool).
+    static StoredRecord storedForm(const TestRecord& record, const QString& stamp);
     // A number in the stored form: fixed decimals, system decimal separator.
     static QString numberText(double value, int decimals);
 

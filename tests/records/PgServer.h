@@ -1,0 +1,98 @@
+#pragma once
+// The throwaway PostgreSQL server `./run test` starts (VOLTDECK_PG_*): a fresh database per
+// test, and the server stopped and started again for the tests that need an outage.
+#include "RecordServerConfig.h"
+#include "ServerConnection.h"
+
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <unistd.h>
+
+namespace vd::test {
+
+struct PgServer
+{
+    // Why the server tests cannot run here; empty when they can.
+    static QString unavailable()
+    {
+        if (qEnvironmentVariableIsEmpty("VOLTDECK_PG_HOST"))
+            return QStringLiteral("no PostgreSQL test server: run the suite through ./run test");
+        if (!ServerConnection::driverAvailable())
+            return QStringLiteral("Qt's PostgreSQL driver is not installed (libqt6sql6-psql)");
+        return {};
+    }
+
+    static RecordServerConfig config(const QString& database, const QString& station = QStringLiteral("bench-1"))
+    {
+        RecordServerConfig c;
+        c.enabled = true;
+        c.host = qEnvironmentVariable("VOLTDECK_PG_HOST");
+        c.port = qEnvironmentVariableIntValue("VOLTDECK_PG_PORT");
+        c.user = qEnvironmentVariable("VOLTDECK_PG_USER");
+        c.database = database;
+        c.sslMode = QStringLiteral("disable");
+        c.station = station;
+        return c;
+    }
+
+    // libpq takes the password from the environment, as a station would from ~/.pgpass.
+    static void useRightPassword() { qputenv("PGPASSWORD", qgetenv("VOLTDECK_PG_PASSWORD")); }
+
+    static bool exec(const QString& database, const QString& sql, QString* error = nullptr)
+    {
+        ServerConnection c(config(database));
+        if (!c.isOpen()) {
+            if (error)
+                *error = c.errorText();
+            return false;
+        }
+        QSqlQuery q(c.database());
+        if (q.exec(sql))
+            return true;
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+
+    static bool freshDatabase(const QString& name)
+    {
+        return exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name))
+            && exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(name));
+    }
+
+    static qint64 number(const QString& database, const QString& sql)
+    {
+        ServerConnection c(config(database));
+        if (!c.isOpen())
+            return -1;
+        QSqlQuery q(c.database());
+        return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+    }
+
+    // pg_ctl as the account that owns the server (root may not run it).
+    static bool control(const QStringList& arguments)
+    {
+        QStringList args = {QStringLiteral("-D"), qEnvironmentVariable("VOLTDECK_PG_DATA")};
+        args += arguments;
+        QProcess p;
+        if (::geteuid() == 0)
+            p.start(QStringLiteral("runuser"),
+                    QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
+                                qEnvironmentVariable("VOLTDECK_PG_CTL")}
+                        + args);
+        else
+            p.start(qEnvironmentVariable("VOLTDECK_PG_CTL"), args);
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    }
+    static bool stop() { return control({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")}); }
+    static bool start()
+    {
+        // The options the server was first started with are kept in postmaster.opts.
+        return control({QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-l"),
+                        qEnvironmentVariable("VOLTDECK_PG_DATA") + QStringLiteral("/../server.log"), QStringLiteral("start")});
+    }
+};
+
+} // namespace vd::test
