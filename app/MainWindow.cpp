@@ -2,6 +2,7 @@
 
 #include "AutoTestPage.h"
 #include "ControlLocker.h"
+#include "DataFolder.h"
 #include "HotKeyPanel.h"
 #include "InstrumentState.h"
 #include "KeypadPanel.h"
@@ -23,6 +24,9 @@
 #include "ProgressGauge.h"
 #include "ProportionalLayout.h"
 #include "ReadingStore.h"
+#include "RecordServerSettings.h"
+#include "RecordSpool.h"
+#include "ServerProbe.h"
 #include "Readouts.h"
 #include "SetPointControls.h"
 #include "SettingsSession.h"
@@ -42,6 +46,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -203,6 +208,7 @@ void MainWindow::connectSignals()
                          lock != AutoTestPage::Lock::None);
     });
     connect(m_autoTest, &AutoTestPage::gaugeChanged, m_gauge, &ProgressGauge::SetGaugeProgressPara);
+    connect(m_autoTest->recordSink(), &RecordSinkRouter::waitingRunsChanged, m_statusBar, &StatusBar::setWaitingRuns);
     connect(m_programPage, &ProgramPage::gaugeChanged, m_gauge, &ProgressGauge::SetGaugeProgressPara);
     connect(m_programPage, &ProgramPage::listDownloadActive, this,
             [this](bool active) { LockFormControls(this, LockReason::ListDownload, active); });
@@ -242,6 +248,7 @@ void MainWindow::FormCreate()
     };
     steps.readProgramPara = [this] { m_programPage->ReadProgramPara(*m_settings); };
     steps.readTestPara = [this] { m_autoTest->ReadTestPara(m_settings->iniFile()); };
+    steps.readRecordServer = [this] { applyRecordServer(); };
     steps.editorSections = [this] {
         return m_settings->voltageSweepUpdates(m_sweep->start(), m_sweep->stop(), m_sweep->step(), m_sweep->delay())
             + m_programPage->programParaUpdates() + m_autoTest->testParaUpdates();
@@ -321,7 +328,11 @@ void MainWindow::ImageButtonSystemConfigClick()
 {
     SysConfigDialog dialog(*m_settings, this);
     dialog.setWindowTitle(tr("System Config"));
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.setRecordServerTester(probeRecordServer);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (dialog.recordServerChanged())
+        applyRecordServer();
+    if (!accepted)
         return;
     m_language->setUiLanguage(m_settings->GetSysLanguage());
     ChangeLanguage(m_language->UiLanguage());
@@ -331,6 +342,12 @@ void MainWindow::ImageButtonSystemConfigClick()
     SetListTestVoltageCurrentMAXPara();
     m_linkSetup->setCvMaxChanged(dialog.cvMaxChanged());
     m_linkSetup->schedule(1000);
+}
+
+void MainWindow::applyRecordServer()
+{
+    m_autoTest->recordSink()->setServer(RecordServerSettings::read(m_settings->iniFile()),
+                                        QDir(DataFolder::standard()).filePath(RecordSpool::fileName()));
 }
 
 bool MainWindow::saveSnapshotTo(const QString& path)

@@ -99,6 +99,7 @@ private:
     void showSequenceStoppedNotice(std::function<QString()> text);
     void onMeasured(int channel, double value);
     void showError(const QString& message);
+    void applyRecordServer();  // [RecordServer] decides where the auto test's runs go
 
     SettingsStore* m_settings;
     LanguageController* m_language;

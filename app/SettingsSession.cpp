@@ -18,6 +18,8 @@ void SettingsSession::readAll()
     m_steps.readSweep();
     m_steps.readProgramPara();
     m_steps.readTestPara();
+    if (m_steps.readRecordServer)
+        m_steps.readRecordServer();
 }
 
 void SettingsSession::start()

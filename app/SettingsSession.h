@@ -26,6 +26,7 @@ public:
         std::function<void()> readSweep;        // VoltSweepPara into the sweep inputs
         std::function<void()> readProgramPara;  // the list-program page
         std::function<void()> readTestPara;     // the auto-test page
+        std::function<void()> readRecordServer; // where the auto test's records go
         std::function<QList<IniFile::Update>()> editorSections;  // sweep, ProgramPara, TestPara
     };
 

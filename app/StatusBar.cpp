@@ -12,6 +12,7 @@ StatusBar::StatusBar(QWidget* window)
     , m_comm(new QLabel(window))
     , m_notice(new QLabel(window))
     , m_folder(new QLabel(window))
+    , m_spool(new QLabel(window))
     , m_noticeTimer(this)
 {
     m_model->setObjectName(QStringLiteral("LabelStatusBarModel"));
@@ -19,6 +20,9 @@ StatusBar::StatusBar(QWidget* window)
     m_comm->setObjectName(QStringLiteral("LabelStatusBarComm"));
     m_notice->setObjectName(QStringLiteral("LabelStatusBarNotice"));
     m_folder->setObjectName(QStringLiteral("LabelStatusBarFolder"));
+    m_spool->setObjectName(QStringLiteral("LabelStatusBarSpool"));
+    m_spool->setStyleSheet(QStringLiteral("color: #ffb03c;"));
+    m_spool->hide();
     for (QLabel* l : {m_model, m_system, m_comm, m_folder})
         l->setStyleSheet(QStringLiteral("color: #c9d6e2;"));
     m_notice->setStyleSheet(QStringLiteral("color: #ffb03c;"));
@@ -91,8 +95,17 @@ void StatusBar::setSettingsFolderNote(const QString& folder)
     retranslate();
 }
 
+void StatusBar::setWaitingRuns(int count)
+{
+    m_waitingRuns = count;
+    m_spool->setVisible(count > 0);
+    retranslate();
+}
+
 void StatusBar::retranslate()
 {
+    if (m_waitingRuns > 0)
+        m_spool->setText(tr("%n run(s) waiting for the record server", nullptr, m_waitingRuns));
     SetStatusBarModel(m_identified);
     SetStatusBarComm(m_linkOk);
     if (m_noticeText)

@@ -27,6 +27,7 @@ public:
     QLabel* commLabel() const { return m_comm; }
     QLabel* noticeLabel() const { return m_notice; }
     QLabel* folderLabel() const { return m_folder; }
+    QLabel* spoolLabel() const { return m_spool; }
 
     void SetStatusBarModel(bool identified);
     void SetStatusBarComm(bool linkOk);
@@ -39,6 +40,7 @@ public:
     // Connected again.
     void showNotice(std::function<QString()> text, bool sticky = false);
     void setSettingsFolderNote(const QString& folder);  // shown only when settings live elsewhere
+    void setWaitingRuns(int count);  // runs waiting for the record server; hidden at 0
     void retranslate();
 
 private:
@@ -49,6 +51,7 @@ private:
     QLabel* m_comm;
     QLabel* m_notice;
     QLabel* m_folder;
+    QLabel* m_spool;
     QTimer m_noticeTimer;
     bool m_identified = false;
     bool m_linkOk = false;
@@ -56,6 +59,7 @@ private:
     std::function<QString()> m_noticeText;
     bool m_noticeSticky = false;
     QString m_folderPath;
+    int m_waitingRuns = 0;
 };
 
 } // namespace vd

@@ -26,6 +26,7 @@ public:
                            QString* error) override;
 
     const RecordServerConfig& config() const { return m_config; }
+    QString spoolPath() const { return m_spool.path(); }
     int waitingRuns() const { return m_spool.count(); }
     // Starts sending what a previous session left in the spool.
     void resumeUploads();

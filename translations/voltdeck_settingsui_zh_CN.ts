@@ -79,6 +79,10 @@
         <source>The settings could not be saved to %1.</source>
         <translation>无法将设置保存到 %1。</translation>
     </message>
+    <message>
+        <source>Record Server...</source>
+        <translation>记录服务器...</translation>
+    </message>
 </context>
 <context>
     <name>vd::AboutDialog</name>

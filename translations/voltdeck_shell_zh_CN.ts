@@ -46,6 +46,12 @@
         <source>Settings in %1</source>
         <translation>设置保存在 %1</translation>
     </message>
+    <message numerus="yes">
+        <source>%n run(s) waiting for the record server</source>
+        <translation>
+            <numerusform>%n 次测试等待上传到记录服务器</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>vd::MainWindow</name>

@@ -3,6 +3,7 @@
 #include "AutoTestRun.h"
 #include "IniFile.h"
 #include "TestParaStru.h"
+#include "RecordSinkRouter.h"
 #include "TestRecordSink.h"
 
 #include <QObject>
@@ -41,6 +42,8 @@ public:
     // Where records go (RecordDatabase::standard() unless replaced).
     void setRecordDatabase(const RecordDatabase& database);
     const RecordDatabase& recordDatabase() const { return m_sink.database(); }
+    // Where the runs go: the record files or the record server.
+    RecordSinkRouter* recordSink() { return &m_sink; }
 
     // CV_MAX and CC_MAX: the bounds of the page's inputs, and what Step and Run accept.
     void SetListTestVoltageCurrentMAXPara(double cvMax, double ccMax);
@@ -89,7 +92,7 @@ private:
     QWidget* m_window;
     TestSetPanel* m_setPanel;
     TestRunPanel* m_runPanel;
-    DatabaseRecordSink m_sink;
+    RecordSinkRouter m_sink;
     AutoTestRun* m_run;
     double m_cvMax = 120.0;
     double m_ccMax = 30.0;

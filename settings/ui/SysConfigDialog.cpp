@@ -1,6 +1,7 @@
 #include "SysConfigDialog.h"
 
 #include "BoundedSpinBox.h"
+#include "RecordServerDialog.h"
 #include "DialogBackground.h"
 #include "ErrorBox.h"
 
@@ -124,6 +125,9 @@ SysConfigDialog::SysConfigDialog(SettingsStore& store, QWidget* parent)
     m_buttonOk->setDefault(true);
     m_buttonCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_buttonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    m_buttonRecordServer = new QPushButton(this);
+    m_buttonRecordServer->setObjectName(QStringLiteral("ButtonRecordServer"));
+    connect(m_buttonRecordServer, &QPushButton::clicked, this, &SysConfigDialog::ButtonRecordServerClick);
     connect(m_buttonOk, &QPushButton::clicked, this, &SysConfigDialog::ButtonOkClick);
     connect(m_buttonCancel, &QPushButton::clicked, this, &SysConfigDialog::ButtonCancelClick);
 
@@ -169,6 +173,7 @@ SysConfigDialog::SysConfigDialog(SettingsStore& store, QWidget* parent)
     steps->setColumnMinimumWidth(2, 14);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_buttonRecordServer);
     buttons->addStretch();
     buttons->addWidget(m_buttonOk);
     buttons->addWidget(m_buttonCancel);
@@ -302,6 +307,13 @@ void SysConfigDialog::ButtonOkClick()
     accept();
 }
 
+void SysConfigDialog::ButtonRecordServerClick()
+{
+    RecordServerDialog dialog(m_store, m_tester, this);
+    dialog.exec();
+    m_recordServerChanged = m_recordServerChanged || dialog.changed();
+}
+
 void SysConfigDialog::ButtonCancelClick()
 {
     reject();
@@ -311,6 +323,7 @@ void SysConfigDialog::retranslate()
 {
     setUpdatesEnabled(false);
     setWindowTitle(tr("System Config"));
+    m_buttonRecordServer->setText(tr("Record Server..."));
     m_labelVoltage->setText(tr("Voltage"));
     m_labelVoltage1->setText(tr("Key-Arrow"));
     m_labelVoltage2->setText(tr("Key-Page"));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "RecordServerConfig.h"
+
 #include <QDialog>
+#include <functional>
 
 class QButtonGroup;
 class QComboBox;
@@ -25,6 +28,11 @@ public:
     explicit SysConfigDialog(SettingsStore& store, QWidget* parent = nullptr);
 
     bool cvMaxChanged() const { return m_cvMaxChanged; }
+    // "Record Server...": its own dialog, written on its own OK; the opener re-reads the
+    // section when recordServerChanged(), whether this dialog is accepted or not.
+    void setRecordServerTester(std::function<QString(const RecordServerConfig&)> tester) { m_tester = std::move(tester); }
+    bool recordServerChanged() const { return m_recordServerChanged; }
+    void ButtonRecordServerClick();
 
     // Step and maximum fields are stored with three decimals, halves to even.
     static double RoundTo3Decimals(double value);
@@ -48,6 +56,9 @@ private:
 
     SettingsStore& m_store;
     bool m_cvMaxChanged = false;
+    bool m_recordServerChanged = false;
+    std::function<QString(const RecordServerConfig&)> m_tester;
+    QPushButton* m_buttonRecordServer = nullptr;
 
     QTimer* m_timerEnumComPorts = nullptr;
     QComboBox* m_comboBoxCommPort = nullptr;

@@ -24,6 +24,7 @@ struct Recorder
         s.readSweep = note("sweep");
         s.readProgramPara = note("ProgramPara");
         s.readTestPara = note("TestPara");
+        s.readRecordServer = note("record server");
         s.editorSections = [this] {
             steps << QStringLiteral("editors");
             return QList<IniFile::Update>{{QStringLiteral("VoltSweepPara"), QStringLiteral("VoltSweepStart"), QStringLiteral("2.5")},
@@ -35,7 +36,7 @@ struct Recorder
 };
 
 // Everything is read after the maxima are known: no editor value meets a stand-in bound.
-const QStringList kReadOrder = {"system", "maxima", "hot keys", "sweep", "ProgramPara", "TestPara"};
+const QStringList kReadOrder = {"system", "maxima", "hot keys", "sweep", "ProgramPara", "TestPara", "record server"};
 
 } // namespace
 
