@@ -363,9 +363,7 @@ void PtySimulator::watchClient()
         // Opened or closed since the last look: whatever the terminal still holds was
         // meant for the previous opening.
         m_pty->dropUnread();
-        if (open)
-            m_uart->announce(); // also a program that keeps the terminal's default
-        else
+        if (!open)
             dropPendingReplies();
     }
     m_clientOpen.store(open);
