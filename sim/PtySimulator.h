@@ -2,7 +2,8 @@
 
 #include "SimFault.h"
 #include "SimInstrument.h"
-#include "SimReplyShaper.h"
+#include "SimPty.h"
+#include "SimReplyScheduler.h"
 #include "SimUart.h"
 
 #include <QByteArray>
@@ -15,7 +16,6 @@
 #include <atomic>
 #include <functional>
 
-class QSocketNotifier;
 class QTimer;
 
 namespace vd {
@@ -118,56 +118,30 @@ signals:
     void programLineChanged(const QString& description, bool mismatched);
 
 private:
-    struct Chunk {
-        qint64 dueUsecs = 0;
-        QByteArray bytes;
-    };
-
     bool inOwnThread() const;
     bool callInOwnThread(const std::function<void()>& call);
     bool openPty(QString* error);
     void closePty();
-    void onReadable();
     void handleReceivedLine(const QByteArray& line, qint64 usecs);
-    void writeToTerminal(const QByteArray& bytes);
     void afterLineSettingsChanged();
-    void queueReply(const QByteArray& reply, qint64 receivedUsecs);
-    void scheduleChunk(qint64 dueUsecs, const QByteArray& bytes);
-    void sendDueChunks();
     void writeBytes(const QByteArray& bytes);
-    void flushUnwritten();
-    bool clientHasPortOpen() const;
+    void dropPendingReplies();
     void watchClient();
     void removeLinkFile();
-    void updateBabble();
 
     SimInstrument m_instrument;
     QMutex m_instrumentMutex;
 
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_devicePath;
-    QString m_linkPath;
-    mutable QMutex m_stateMutex; // m_devicePath, m_linkPath, m_log
-
-    QSocketNotifier* m_readNotifier = nullptr;
-    QSocketNotifier* m_writeNotifier = nullptr;
-    QTimer* m_sendTimer = nullptr;
+    SimPty* m_pty = nullptr;
     SimUart* m_uart = nullptr;
-    QTimer* m_readRetryTimer = nullptr;
+    SimReplyScheduler* m_replies = nullptr;
+
+    QString m_linkPath;
+    mutable QMutex m_stateMutex; // m_linkPath, m_log
+
     QTimer* m_clientWatch = nullptr;
-    QTimer* m_babbleTimer = nullptr;
-    bool m_setLineSinceQuery = false;
     bool m_clientSeen = false; // a client in exclusive mode has had the port open
     std::atomic<bool> m_clientOpen{false};
-
-    QList<Chunk> m_outQueue;
-    QByteArray m_unwritten;
-
-    std::atomic<quint32> m_faults{0};
-    std::atomic<int> m_replyDelayMs{0};
-    SimReplyShaper m_shaper;
-    mutable QMutex m_shaperMutex;
 
     QElapsedTimer m_clock;
     bool m_clockStarted = false;

@@ -3,7 +3,6 @@
 #include <QtMath>
 
 #include <cmath>
-#include <limits>
 
 namespace vd {
 
@@ -21,7 +20,6 @@ const SimModelRating kModels[] = {
 
 constexpr double kVoltageNoise = 0.0005;
 constexpr double kCurrentNoise = 0.0001;
-constexpr int kErrorQueueSize = 16;
 
 QSet<QByteArray> knownHeaders()
 {
@@ -34,7 +32,8 @@ QSet<QByteArray> knownHeaders()
 } // namespace
 
 SimInstrument::SimInstrument(const QString& model, bool standardProfile)
-    : m_rating(ratingFor(model)), m_standardProfile(standardProfile), m_parser(knownHeaders())
+    : m_rating(ratingFor(model)), m_standardProfile(standardProfile), m_parser(knownHeaders()),
+      m_list(m_rating.ratedVoltage, m_rating.ratedCurrent)
 {
     m_clock.start();
     reset();
@@ -127,35 +126,9 @@ double SimInstrument::dvmInput() const
     return m_dvmVolts + m_dvmSwing * std::sin(2.0 * M_PI * t / m_dvmPeriod);
 }
 
-bool SimInstrument::repartitioning() const
-{
-    finishRepartition();
-    return m_pendingArea != 0;
-}
-
-int SimInstrument::listArea() const
-{
-    finishRepartition();
-    return m_list.area();
-}
-
-const SimListMemory& SimInstrument::listMemory() const
-{
-    finishRepartition();
-    return m_list;
-}
-
-void SimInstrument::finishRepartition() const
-{
-    if (m_pendingArea != 0 && m_clock.elapsed() >= m_areaReadyMs) {
-        m_list.partition(m_pendingArea);
-        m_pendingArea = 0;
-    }
-}
-
 QByteArray SimInstrument::handleLine(const QByteArray& lineWithoutLf)
 {
-    finishRepartition();
+    m_list.finishRepartition();
     QByteArray line = lineWithoutLf;
     while (!line.isEmpty() && (line.endsWith('\r') || line.endsWith('\n')))
         line.chop(1);
@@ -177,11 +150,11 @@ QByteArray SimInstrument::handleLine(const QByteArray& lineWithoutLf)
 QByteArray SimInstrument::execute(const SimScpiCommand& cmd, bool* answered)
 {
     if (!cmd.syntaxOk) {
-        pushError(-100, "Command error");
+        m_errors.push(-100, "Command error");
         return QByteArray();
     }
     if (!cmd.known) {
-        pushError(-113, "Undefined header");
+        m_errors.push(-113, "Undefined header");
         return QByteArray();
     }
     if (cmd.query)
@@ -210,7 +183,7 @@ QByteArray SimInstrument::query(const SimScpiCommand& cmd, bool* answered)
     if (h == "SYST:SENS")
         return m_senseOn ? "1" : "0";
     if (h == "SYST:ERR")
-        return popError();
+        return m_errors.pop();
     if (h == "VOLT:PROT")
         return number(param.startsWith("MAX") ? m_rating.ratedVoltage : m_voltageProtection, SimQuantity::Voltage);
     if (h == "CURR:PROT")
@@ -232,39 +205,11 @@ QByteArray SimInstrument::query(const SimScpiCommand& cmd, bool* answered)
     if (h == "MEAS:DVM")
         return number(measured(dvmInput(), kVoltageNoise), SimQuantity::Voltage);
     if (h.startsWith("LIST:"))
-        return listQuery(cmd, answered);
+        return m_list.query(cmd, m_numberForm, m_errors, answered);
 
     *answered = false;
-    pushError(-113, "Undefined header");
+    m_errors.push(-113, "Undefined header");
     return QByteArray();
-}
-
-QByteArray SimInstrument::listQuery(const SimScpiCommand& cmd, bool* answered)
-{
-    const QByteArray& h = cmd.header;
-    if (h == "LIST:AREA")
-        return QByteArray::number(m_listAreaReply >= 0 ? m_listAreaReply : m_list.area());
-    if (h == "LIST:RCL")
-        return QByteArray::number(m_list.selectedFile());
-
-    const SimListMemory::File file = m_list.file(m_list.selectedFile());
-    if (h == "LIST:MODE")
-        return m_list.area() ? file.mode : QByteArrayLiteral("STEP");
-    if (h == "LIST:COUN")
-        return QByteArray::number(file.count);
-
-    int step = 0;
-    if (!parseInt(cmd.params.value(0), &step) || step < 1 || step > file.steps.size()) {
-        *answered = false;
-        pushError(-222, "Data out of range");
-        return QByteArray();
-    }
-    const SimListMemory::Step& s = file.steps.at(step - 1);
-    if (h == "LIST:VOLT")
-        return number(s.voltage, SimQuantity::Voltage);
-    if (h == "LIST:CURR")
-        return number(s.current, SimQuantity::Current);
-    return QByteArray::number(s.widthMs);
 }
 
 void SimInstrument::setCommand(const SimScpiCommand& cmd)
@@ -279,11 +224,11 @@ void SimInstrument::setCommand(const SimScpiCommand& cmd)
         return;
     }
     if (h == "*IDN" || h == "SYST:ERR" || h.startsWith("MEAS:")) {
-        pushError(-113, "Undefined header");
+        m_errors.push(-113, "Undefined header");
         return;
     }
     if (cmd.params.isEmpty() || cmd.params.first().isEmpty()) {
-        pushError(-109, "Missing parameter");
+        m_errors.push(-109, "Missing parameter");
         return;
     }
     const QByteArray& p = cmd.params.first();
@@ -320,109 +265,7 @@ void SimInstrument::setCommand(const SimScpiCommand& cmd)
         }
         return;
     }
-    if (h == "LIST:AREA") {
-        int files = 0;
-        if (!parseInt(p, &files) || !m_list.isValidArea(files)) {
-            pushError(-224, "Illegal parameter value");
-            return;
-        }
-        m_listAreaReply = -1;
-        if (m_repartitionMs == 0) {
-            m_list.partition(files);
-            return;
-        }
-        m_pendingArea = files;
-        m_areaReadyMs = m_clock.elapsed() + m_repartitionMs;
-        return;
-    }
-    if (m_pendingArea != 0) {
-        pushError(-221, "Settings conflict"); // busy erasing the list memory
-        return;
-    }
-    if (m_list.area() == 0) {
-        pushError(-221, "Settings conflict");
-        return;
-    }
-    if (h == "LIST:RCL") {
-        int number = 0;
-        if (!parseInt(p, &number) || !m_list.select(number))
-            pushError(-222, "Data out of range");
-        return;
-    }
-    SimListMemory::File* file = m_list.selected();
-    if (h == "LIST:MODE") {
-        const QByteArray mode = p.toUpper();
-        if (mode == "STEP" || mode == "CONT" || mode == "LOOP")
-            file->mode = mode;
-        else
-            pushError(-224, "Illegal parameter value");
-        return;
-    }
-    if (h == "LIST:COUN") {
-        int count = 0;
-        if (parseInt(p, &count) && count >= 1 && count <= m_list.stepsPerFile())
-            file->count = count;
-        else
-            pushError(-222, "Data out of range");
-        return;
-    }
-    storeListValue(cmd);
-}
-
-bool SimInstrument::storeListValue(const SimScpiCommand& cmd)
-{
-    SimListMemory::File* file = m_list.selected();
-    int step = 0;
-    if (cmd.params.size() < 2) {
-        pushError(-109, "Missing parameter");
-        return false;
-    }
-    if (!parseInt(cmd.params.at(0), &step) || step < 1 || step > file->steps.size()) {
-        pushError(-222, "Data out of range");
-        return false;
-    }
-    SimListMemory::Step& s = file->steps[step - 1];
-    const QByteArray& h = cmd.header;
-    double value = 0.0;
-    bool ok = false;
-    const double v = cmd.params.at(1).toDouble(&ok);
-    if (!ok || !std::isfinite(v)) {
-        pushError(-224, "Illegal parameter value");
-        return false;
-    }
-    value = v;
-    if (h == "LIST:WIDT") {
-        if (value < 0.0 || value > double(std::numeric_limits<int>::max())) {
-            pushError(-222, "Data out of range");
-            return false;
-        }
-        s.widthMs = int(value);
-        return true;
-    }
-    const double limit = h == "LIST:VOLT" ? m_rating.ratedVoltage : m_rating.ratedCurrent;
-    if (value < 0.0 || value > limit) {
-        pushError(-222, "Data out of range");
-        return false;
-    }
-    (h == "LIST:VOLT" ? s.voltage : s.current) = value;
-    return true;
-}
-
-void SimInstrument::pushError(int code, const char* text)
-{
-    const QString entry = QStringLiteral("%1,\"%2\"").arg(code).arg(QLatin1String(text));
-    if (m_errors.size() >= kErrorQueueSize) {
-        m_errors.last() = QStringLiteral("-350,\"Queue overflow\"");
-        return;
-    }
-    m_errors.append(entry);
-}
-
-QByteArray SimInstrument::popError()
-{
-    if (m_errors.isEmpty())
-        return QByteArrayLiteral("0,\"No error\"");
-    return m_errors.takeFirst().toLatin1();
+    m_list.set(cmd, m_errors); // every other header is a list command
 }
 
 QByteArray SimInstrument::number(double value, SimQuantity quantity) const
@@ -446,22 +289,13 @@ bool SimInstrument::parseReal(const QByteArray& text, double maximum, double* ou
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value)) {
-        pushError(-224, "Illegal parameter value");
+        m_errors.push(-224, "Illegal parameter value");
         return false;
     }
     if (value < 0.0 || value > maximum)
-        pushError(-222, "Data out of range");
+        m_errors.push(-222, "Data out of range");
     *out = qBound(0.0, value, maximum);
     return true;
-}
-
-bool SimInstrument::parseInt(const QByteArray& text, int* out) const
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (ok)
-        *out = value;
-    return ok;
 }
 
 bool SimInstrument::parseBool(const QByteArray& text, bool* out)
@@ -475,7 +309,7 @@ bool SimInstrument::parseBool(const QByteArray& text, bool* out)
         *out = false;
         return true;
     }
-    pushError(-224, "Illegal parameter value");
+    m_errors.push(-224, "Illegal parameter value");
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SimListMemory.h"
+#include "SimErrorQueue.h"
+#include "SimListCommands.h"
 #include "SimNumberForm.h"
 #include "SimRandom.h"
 #include "SimScpiParser.h"
@@ -85,23 +86,19 @@ public:
     void setNumberForm(SimNumberForm form) { m_numberForm = form; }
     SimNumberForm numberForm() const { return m_numberForm; }
 
-    // List memory. "LIST:AREA n" takes repartitionMs to erase and divide the memory; until
-    // then "LIST:AREA?" answers the old partition and other list commands are refused, as
-    // the instrument is busy. The getters see a finished repartition. The default finishes
-    // within the 500 ms the program waits after sending the command, with room for the
-    // command's own time on the line; 500 or more shows what a slower instrument does.
-    static constexpr int DefaultRepartitionMs = 450;
-    void setRepartitionMs(int ms) { m_repartitionMs = qMax(0, ms); }
-    int repartitionMs() const { return m_repartitionMs; }
-    bool repartitioning() const;
-    int listArea() const;
-    const SimListMemory& listMemory() const;
+    // List memory (see SimListCommands).
+    static constexpr int DefaultRepartitionMs = SimListCommands::DefaultRepartitionMs;
+    void setRepartitionMs(int ms) { m_list.setRepartitionMs(ms); }
+    int repartitionMs() const { return m_list.repartitionMs(); }
+    bool repartitioning() const { return m_list.repartitioning(); }
+    int listArea() const { return m_list.area(); }
+    const SimListMemory& listMemory() const { return m_list.memory(); }
     // Makes "LIST:AREA?" answer n (any number, e.g. 3) until the next "LIST:AREA n" command;
     // -1 restores the real answer.
-    void setListAreaReply(int n) { m_listAreaReply = n; }
+    void setListAreaReply(int n) { m_list.setAreaReply(n); }
 
     // Error queue, oldest first, as "code,\"text\"".
-    QStringList pendingErrors() const { return m_errors; }
+    QStringList pendingErrors() const { return m_errors.entries(); }
 
     void reset(); // "*RST": output off, set-points 0, maxima back to the ratings
 
@@ -109,21 +106,17 @@ private:
     QByteArray execute(const SimScpiCommand& cmd, bool* answered);
     QByteArray query(const SimScpiCommand& cmd, bool* answered);
     void setCommand(const SimScpiCommand& cmd);
-    void pushError(int code, const char* text);
-    QByteArray popError();
     QByteArray number(double value, SimQuantity quantity) const;
-    void finishRepartition() const;
     bool parseReal(const QByteArray& text, double maximum, double* out);
-    bool parseInt(const QByteArray& text, int* out) const;
     bool parseBool(const QByteArray& text, bool* out);
-    bool storeListValue(const SimScpiCommand& cmd);
-    QByteArray listQuery(const SimScpiCommand& cmd, bool* answered);
 
     SimModelRating m_rating;
     bool m_standardProfile = false;
     QString m_serial = QStringLiteral("000001");
     QByteArray m_idnOverride;
     SimScpiParser m_parser;
+    SimListCommands m_list;
+    SimErrorQueue m_errors;
 
     double m_voltageProtection = 0.0;
     double m_currentProtection = 0.0;
@@ -144,15 +137,6 @@ private:
     SimRandom m_random{0x5eed};
 
     SimNumberForm m_numberForm = SimNumberForm::Plain;
-
-    // A repartition finishes when its time has come, whoever looks first.
-    mutable SimListMemory m_list;
-    mutable int m_pendingArea = 0;       // files of a repartition under way, 0 when none
-    mutable qint64 m_areaReadyMs = 0;    // on m_clock
-    int m_repartitionMs = DefaultRepartitionMs;
-    int m_listAreaReply = -1;
-
-    QStringList m_errors;
 };
 
 } // namespace vd

@@ -78,6 +78,12 @@ bool readTerminalLine(int fd, SimTerminalLine* out)
     return true;
 }
 
+bool terminalHeldExclusively(int fd)
+{
+    int exclusive = 0;
+    return fd >= 0 && ::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
 bool plantedParityOdd(const SimLineSettings& own)
 {
     // Opposite to what a program at our own parity sets, so that a program asking for

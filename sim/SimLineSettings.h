@@ -40,6 +40,8 @@ struct SimTerminalLine {
 };
 
 bool readTerminalLine(int fd, SimTerminalLine* out); // false when fd is not a terminal
+// A program has the terminal open in exclusive mode (QSerialPort does; terminal programs do not).
+bool terminalHeldExclusively(int fd);
 
 // The instrument's settings as a power-on default for programs that leave the line alone,
 // with the odd-parity flag planted as plantedParityOdd(own): a program that asks for a

@@ -107,4 +107,13 @@ QVector<SimScpiCommand> SimScpiParser::parse(const QByteArray& line) const
     return commands;
 }
 
+bool SimScpiParser::integerParameter(const QByteArray& text, int* out)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (ok)
+        *out = value;
+    return ok;
+}
+
 } // namespace vd

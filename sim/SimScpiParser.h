@@ -29,6 +29,8 @@ public:
 
     // "VOLTAGE" -> "VOLT", "curr" -> "CURR"; other words are returned upper-cased.
     static QByteArray canonicalKeyword(const QByteArray& word);
+    // A whole-number parameter (surrounding blanks allowed); false, *out untouched, otherwise.
+    static bool integerParameter(const QByteArray& text, int* out);
 
 private:
     QSet<QByteArray> m_known;

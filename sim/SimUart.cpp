@@ -77,6 +77,7 @@ void SimUart::setTerminal(int fd)
         QMutexLocker lock(&m_mutex);
         m_planted = SimLineSettings();
         m_planted.baud = 0; // nothing planted yet
+        m_held = false;
     }
     plantIfChanged();
 }
@@ -96,23 +97,21 @@ void SimUart::plantIfChanged()
 
 void SimUart::refresh()
 {
+    const int fd = m_terminal.load();
     SimTerminalLine seen;
-    if (!readTerminalLine(m_terminal.load(), &seen))
+    if (!readTerminalLine(fd, &seen))
         return;
+    const bool held = terminalHeldExclusively(fd);
     QMutexLocker lock(&m_mutex);
     const SimLineSettings program = interpretTerminalLine(seen, m_plantedOdd);
-    if (program == m_program)
+    const bool opened = held && !m_held;
+    m_held = held;
+    if (program == m_program && !opened)
         return;
     m_program = program;
     const bool mismatched = m_fixed && m_own != m_program;
     lock.unlock();
     emit programLineChanged(describe(program), mismatched);
-}
-
-void SimUart::announce()
-{
-    refresh();
-    emit programLineChanged(describe(programSettings()), mismatched());
 }
 
 SimLineSettings SimUart::programSettings() const

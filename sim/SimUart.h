@@ -56,7 +56,6 @@ public:
     void setTerminal(int fd);
     void plantIfChanged();
     void refresh();
-    void announce(); // emits programLineChanged with the settings as they stand
     SimLineSettings programSettings() const;
     bool mismatched() const;
 
@@ -70,8 +69,10 @@ public:
     void clearAll();       // and the partial line and lines still arriving
 
 signals:
-    // The program applied other settings to the terminal ("19200 8N1"), or announce() was
-    // called; mismatched when they differ from our fixed ones.
+    // A read found other settings on the terminal ("19200 8N1"), or a program that opened it
+    // in exclusive mode, even one that keeps the terminal's default; once for each, so a
+    // program opening at new settings is told once. Mismatched when they differ from our
+    // fixed ones.
     void programLineChanged(const QString& description, bool mismatched);
 
 private:
@@ -94,6 +95,7 @@ private:
     SimLineSettings m_program;
     SimLineSettings m_planted; // last put on the terminal; its parity flag reads the program's
     bool m_plantedOdd = false;
+    bool m_held = false; // a program had the terminal open in exclusive mode at the last read
     std::atomic<bool> m_paced{false};
     std::atomic<int> m_terminal{-1};
 

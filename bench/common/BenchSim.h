@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the link and panel benchmarks: the simulator in a thread of its own (as an
-// instrument would be), latency figures, and the bare reference they are compared with.
+// Shared by the benchmarks that talk to the simulator: the simulator in a thread of its own
+// (as an instrument would be), latency figures, and the bare reference they are compared with.
 #include "PtySimulator.h"
 
 #include <QByteArray>

@@ -1,11 +1,11 @@
 // Voltage sweep step timing against the simulator on a real pty, with polling running as in
 // the program: every "VOLT" line should reach the instrument at Run + k × delay.
 // Usage: bench_sweep [steps] [delay seconds]   (default 1000 steps of 0.1 s)
+#include "BenchSim.h"
 #include "InstrumentState.h"
 #include "LinkEngine.h"
 #include "Poller.h"
 #include "PowerCommands.h"
-#include "PtySimulator.h"
 #include "SetPointPath.h"
 #include "VoltageSweep.h"
 
@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutex>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,18 +46,13 @@ int main(int argc, char** argv)
     const int steps = argc > 1 ? std::max(2, atoi(argv[1])) : 1000;
     const double delay = argc > 2 ? atof(argv[2]) : 0.1;
 
-    QThread simThread;
-    auto* sim = new PtySimulator(QStringLiteral("K3562"));
-    sim->moveToThread(&simThread);
-    QObject::connect(&simThread, &QThread::finished, sim, &QObject::deleteLater);
-    simThread.start();
-    QString error;
-    if (!sim->start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", qPrintable(error));
-        return 1;
-    }
     QMutex mutex;
     QList<qint64> arrivals;  // simulator clock, µs
+    // Declared after the arrivals its handler fills, so on every return the simulator ends first.
+    bench::SimThread simThread;
+    if (!simThread.start())
+        return 1;
+    PtySimulator* sim = simThread.sim();
     QObject::connect(sim, &PtySimulator::lineReceived, sim, [&](const QByteArray& line, qint64 usecs) {
         if (line.startsWith("VOLT ")) {
             QMutexLocker lock(&mutex);
@@ -71,6 +65,7 @@ int main(int argc, char** argv)
     PowerCommands commands(&engine);
     Poller poller(&engine, &commands, &state);
     engine.setReplyHandler([&](quint8 kind, const QByteArray& line) { return state.handleReply(kind, line); });
+    QString error;
     if (!engine.openPort({sim->devicePath(), 9600, 0}, &error)) {
         std::fprintf(stderr, "open: %s\n", qPrintable(error));
         return 1;
@@ -104,9 +99,6 @@ int main(int argc, char** argv)
     }
     poller.stop();
     engine.closePort();
-    QMetaObject::invokeMethod(sim, [sim] { sim->stop(); }, Qt::BlockingQueuedConnection);
-    simThread.quit();
-    simThread.wait();
 
     if (t.size() != steps) {
         std::fprintf(stderr, "expected %d VOLT lines, the instrument got %d\n", steps, int(t.size()));

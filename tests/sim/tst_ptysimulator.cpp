@@ -106,6 +106,8 @@ private slots:
     void worksInAnotherThread();
     void lineSettings_data();
     void lineSettings();
+    void programLineAnnouncedOncePerChange_data();
+    void programLineAnnouncedOncePerChange();
     void replyIntoAChangedLineIsGarbled();
     void programThatFixesItsLineIsUnderstood();
     void pacedRepliesTakeTheirLineTime_data();
@@ -498,6 +500,42 @@ void TestPtySimulator::lineSettings()
     m_sim->setLineSettings(m_sim->programLineSettings());
     QVERIFY(!m_sim->lineMismatched());
     QCOMPARE(ask(*m_port, "OUTP 1;:OUTP?").bytes, QByteArray("1\n"));
+}
+
+void TestPtySimulator::programLineAnnouncedOncePerChange_data()
+{
+    QTest::addColumn<bool>("reopen");      // close the port and open it at the baud rate
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<bool>("talkAtOnce");  // the first line goes out before the next look
+    QTest::newRow("opened at the terminal's default") << true << 9600 << false;
+    QTest::newRow("opened at other settings") << true << 19200 << false;
+    QTest::newRow("opened at other settings, talking at once") << true << 19200 << true;
+    QTest::newRow("changed while open") << false << 4800 << false;
+}
+
+// Each opening and each change of the program's line is told once, however many reads
+// (received lines, replies, the client watch, the getters) see it.
+void TestPtySimulator::programLineAnnouncedOncePerChange()
+{
+    QFETCH(bool, reopen);
+    QFETCH(int, baud);
+    QFETCH(bool, talkAtOnce);
+    if (reopen)
+        m_port->close();
+    m_sim->programLineSettings(); // this read sees the port as it now stands
+    QSignalSpy lineChanged(m_sim, &PtySimulator::programLineChanged);
+    if (reopen)
+        QVERIFY(openPort(*m_port, m_sim->devicePath(), baud));
+    else
+        QVERIFY(m_port->setBaudRate(baud));
+    if (talkAtOnce)
+        m_port->write("OUTP 1\n");
+    QTest::qWait(100); // several looks of the client watch
+    QCOMPARE(m_sim->programLineSettings().baud, baud);
+    QCOMPARE(ask(*m_port, "*IDN?").bytes, QByteArray("KORVEL,K3562,000001,V1.20\n"));
+
+    QCOMPARE(lineChanged.size(), 1);
+    QCOMPARE(lineChanged.first().at(0).toString(), describe(lineAt(baud)));
 }
 
 void TestPtySimulator::replyIntoAChangedLineIsGarbled()
