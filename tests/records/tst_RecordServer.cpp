@@ -9,10 +9,13 @@
 #include "ServerRecordStore.h"
 #include "ServerSchema.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <arpa/inet.h>
+#include <csignal>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -211,6 +214,73 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(sink.waitingRuns(), 0, 15000);
         QCOMPARE(serverVoltages(database), (QStringList{"1.000", "2.000", "11.000", "12.000", "21.000", "22.000",
                                                          "31.000", "32.000", "41.000", "42.000"}));
+    }
+
+    void eightStationsRecordingAtOnceKeepEveryRecordOnce()
+    {
+        const QString database = QStringLiteral("vd_line");
+        QVERIFY(PgServer::freshDatabase(database));
+        QTemporaryDir dir;
+        std::vector<std::unique_ptr<QProcess>> stations;
+        for (int i = 1; i <= 8; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral(RECORD_STATION_EXE),
+                     {database, QStringLiteral("station-%1").arg(i), QStringLiteral("50"),
+                      dir.filePath(QStringLiteral("spool-%1.db").arg(i))});
+            QVERIFY(p->waitForStarted(10000));
+            stations.push_back(std::move(p));
+        }
+        for (auto& p : stations) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        }
+        QCOMPARE(PgServer::number(database, QStringLiteral("SELECT count(*) FROM test_records")), qint64(8 * 50 * 10));
+        QCOMPARE(PgServer::number(database, QStringLiteral("SELECT count(DISTINCT (station, set_voltage)) FROM test_records")),
+                 qint64(8 * 50 * 10));
+        QCOMPARE(PgServer::number(database, QStringLiteral("SELECT count(DISTINCT run_id) FROM test_records")), qint64(8 * 50));
+        QCOMPARE(PgServer::number(database, QStringLiteral("SELECT count(DISTINCT station) FROM test_records")), qint64(8));
+    }
+
+    void stationKilledDuringAnUploadDoublesNothing()
+    {
+        const QString database = QStringLiteral("vd_killed");
+        QVERIFY(PgServer::freshDatabase(database));
+        QTemporaryDir dir;
+        const QString spool = dir.filePath(RecordSpool::fileName());
+        constexpr int runs = 200;
+        QVERIFY(PgServer::stop());
+        QProcess station;
+        station.start(QStringLiteral(RECORD_STATION_EXE), {database, QStringLiteral("bench-9"), QString::number(runs), spool});
+        QVERIFY(station.waitForStarted(10000));
+        while (!station.readAllStandardOutput().contains("recorded") && station.state() == QProcess::Running)
+            station.waitForReadyRead(1000);
+        QCOMPARE(RecordSpool(spool).count(), runs);
+        QVERIFY(PgServer::start());
+        // Killed once the first runs have arrived: somewhere inside the upload.
+        QElapsedTimer clock;
+        clock.start();
+        while (PgServer::number(database, QStringLiteral("SELECT count(*) FROM test_records")) <= 0 && clock.elapsed() < 30000)
+            QTest::qWait(5);
+        ::kill(pid_t(station.processId()), SIGKILL);
+        QVERIFY(station.waitForFinished(10000));
+        const qint64 before = PgServer::number(database, QStringLiteral("SELECT count(*) FROM test_records"));
+        qInfo("killed with %lld of %d records on the server and %d runs in the spool", before, runs * 10,
+              RecordSpool(spool).count());
+        // Started again: what the spool still holds goes up, nothing twice.
+        QProcess again;
+        again.start(QStringLiteral(RECORD_STATION_EXE), {database, QStringLiteral("bench-9"), QStringLiteral("0"), spool,
+                                                        QStringLiteral("--resume")});
+        QVERIFY(again.waitForFinished(90000));
+        QCOMPARE(again.exitCode(), 0);
+        QCOMPARE(RecordSpool(spool).count(), 0);
+        QCOMPARE(PgServer::number(database, QStringLiteral("SELECT count(*) FROM test_records")), qint64(runs * 10));
+        QCOMPARE(PgServer::number(database, QStringLiteral("SELECT count(DISTINCT set_voltage) FROM test_records")),
+                 qint64(runs * 10));
+        // In the order they were made.
+        QCOMPARE(PgServer::number(database, QStringLiteral("SELECT count(*) FROM (SELECT id, set_voltage::numeric AS v,"
+                                                           " lag(set_voltage::numeric) OVER (ORDER BY id) AS p"
+                                                           " FROM test_records) t WHERE p > v")),
+                 qint64(0));
     }
 };
 
