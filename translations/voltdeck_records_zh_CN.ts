@@ -137,6 +137,10 @@ Do you want to continue?</source>
         <source>AutoTest Record</source>
         <translation>自动测试记录</translation>
     </message>
+    <message>
+        <source>All stations</source>
+        <translation>全部工位</translation>
+    </message>
 </context>
 <context>
     <name>vd::GoNGReport</name>

@@ -39,6 +39,14 @@
         <source>Connected to %1, schema version %2; records will be kept as station %3.</source>
         <translation>已连接 %1，数据表版本 %2；记录将以工位 %3 保存。</translation>
     </message>
+    <message>
+        <source>The record server could not answer: %1</source>
+        <translation>记录服务器无法应答：%1</translation>
+    </message>
+    <message>
+        <source>Station %1 is still writing into %2: it was not deleted.</source>
+        <translation>工位 %1 仍在写入 %2：未删除。</translation>
+    </message>
 </context>
 <context>
     <name>vd::RecordServerDialog</name>

@@ -83,6 +83,9 @@ QueryReportWindow::QueryReportWindow(const RecordDatabase& database, QWidget* pa
     m_imageBG->lower();
 
     m_bsSkinLabelSelectFile = named(new QLabel(this), "bsSkinLabelSelectFile");
+    m_source = std::make_shared<LocalRecordSource>(m_database);
+    m_comboStation = named(new QComboBox(this), "bsComboBoxStation");
+    m_comboStation->hide();
     m_bsComboBoxFile = named(new QComboBox(this), "bsComboBoxFile");
     m_bsComboBoxFile->setEditable(false);
     m_bsComboBoxFile->setMinimumWidth(150);
@@ -131,6 +134,7 @@ QueryReportWindow::QueryReportWindow(const RecordDatabase& database, QWidget* pa
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_bsSkinLabelSelectFile);
     fileRow->addWidget(m_bsComboBoxFile, 1);
+    fileRow->addWidget(m_comboStation);
     fileRow->addWidget(m_buttonDeleteFile);
     fileRow->addSpacing(8);
     fileRow->addWidget(m_buttonSaveToXLS);
@@ -159,6 +163,7 @@ QueryReportWindow::QueryReportWindow(const RecordDatabase& database, QWidget* pa
 
     connect(m_timer1, &QTimer::timeout, this, &QueryReportWindow::Timer1Timer);
     connect(m_bsComboBoxFile, &QComboBox::activated, this, &QueryReportWindow::bsComboBoxFileClick);
+    connect(m_comboStation, &QComboBox::activated, this, &QueryReportWindow::ButtonQueryClick);
     connect(m_buttonQuery, &QPushButton::clicked, this, &QueryReportWindow::ButtonQueryClick);
     connect(m_buttonDelete, &QPushButton::clicked, this, &QueryReportWindow::ButtonDeleteClick);
     connect(m_buttonDeleteFile, &QPushButton::clicked, this, &QueryReportWindow::ButtonDeleteFileClick);
@@ -171,9 +176,11 @@ QueryReportWindow::QueryReportWindow(const RecordDatabase& database, QWidget* pa
     FormCreate();
 }
 
-void QueryReportWindow::open(QWidget* parent)
+void QueryReportWindow::open(QWidget* parent, std::shared_ptr<const RecordSource> source)
 {
     QueryReportWindow window(RecordDatabase::standard(), parent);
+    if (source)
+        window.setRecordSource(std::move(source));
     window.setWindowTitle(caption());
     window.exec();
 }
@@ -201,21 +208,50 @@ void QueryReportWindow::FormCreate()
     retranslate();
 }
 
+void QueryReportWindow::setRecordSource(std::shared_ptr<const RecordSource> source)
+{
+    m_source = std::move(source);
+    clearGrid();
+    m_timer1->start();
+}
+
 void QueryReportWindow::Timer1Timer()
 {
     m_timer1->stop();
-    const QStringList names = m_database.recordFileNames();
+    QString error;
+    const QStringList names = m_source->recordSets(&error);
+    if (!error.isEmpty())
+        showError(error);
     {
         const QSignalBlocker quiet(m_bsComboBoxFile);
         m_bsComboBoxFile->clear();
         m_bsComboBoxFile->addItems(names);
         m_bsComboBoxFile->setCurrentIndex(names.isEmpty() ? -1 : 0);
     }
+    fillStations();
     ButtonQueryClick();
+}
+
+void QueryReportWindow::fillStations()
+{
+    QString error;
+    const QString file = chosenFile();
+    const QStringList stations = file.isEmpty() ? QStringList() : m_source->stations(file, &error);
+    const QSignalBlocker quiet(m_comboStation);
+    m_comboStation->clear();
+    m_comboStation->addItem(tr("All stations"));
+    m_comboStation->addItems(stations);
+    m_comboStation->setVisible(!stations.isEmpty());
+}
+
+QString QueryReportWindow::chosenStation() const
+{
+    return m_comboStation->currentIndex() > 0 ? m_comboStation->currentText() : QString();
 }
 
 void QueryReportWindow::bsComboBoxFileClick()
 {
+    fillStations();
     ButtonQueryClick();
 }
 
@@ -247,8 +283,8 @@ void QueryReportWindow::ButtonQueryClick()
         return;
     QVector<StoredRecord> records;
     QString error;
-    const RecordStatus result = m_database.query(file, bound(m_bsSkinDateEdit1, m_bsSkinTimeEdit1),
-                                                 bound(m_bsSkinDateEdit2, m_bsSkinTimeEdit2), &records, &error);
+    const RecordStatus result = m_source->query(file, chosenStation(), bound(m_bsSkinDateEdit1, m_bsSkinTimeEdit1),
+                                                bound(m_bsSkinDateEdit2, m_bsSkinTimeEdit2), &records, &error);
     if (result != RecordStatus::Ok) {
         showError(error);
         return;
@@ -264,7 +300,7 @@ void QueryReportWindow::ButtonDeleteClick()
     if (!confirm(tr("The deleted Autotest data cannot be recovered.\nDo you want to continue?")))
         return;
     QString error;
-    if (m_database.deleteRecords(m_listedFile, m_model->keys(), &error) != RecordStatus::Ok)
+    if (m_source->deleteRecords(m_listedFile, m_model->keys(), &error) != RecordStatus::Ok)
         showError(error);
     ButtonQueryClick();
 }
@@ -272,13 +308,14 @@ void QueryReportWindow::ButtonDeleteClick()
 void QueryReportWindow::ButtonDeleteFileClick()
 {
     const QString file = chosenFile();
-    if (file.isEmpty() || !m_database.recordFileNames().contains(file))
+    QString listError;
+    if (file.isEmpty() || !m_source->recordSets(&listError).contains(file))
         return;
     if (!confirm(tr("The deleted autotest files cannot be recovered.\nDo you want to continue?")))
         return;
     clearGrid();
     QString error;
-    if (m_database.deleteFile(file, &error) != RecordStatus::Ok)
+    if (m_source->deleteSet(file, &error) != RecordStatus::Ok)
         showError(tr("%1 could not be deleted: %2").arg(file, error));
     m_timer1->start();
 }

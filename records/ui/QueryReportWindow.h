@@ -1,6 +1,9 @@
 #pragma once
 
 #include "RecordDatabase.h"
+#include "RecordSource.h"
+
+#include <memory>
 
 #include <QDialog>
 #include <QStringList>
@@ -38,7 +41,10 @@ public:
     // What the auto-test page's report button (ButtonTestReportManage) does:
     // creates the window over the standard record folder, captions it in the
     // current language, shows it modally and frees it when it closes.
-    static void open(QWidget* parent);
+    static void open(QWidget* parent, std::shared_ptr<const RecordSource> source = nullptr);
+    // What the window lists (the record files of `database` unless replaced, e.g. by the record
+    // server); with stations, a station filter shows beside the record set.
+    void setRecordSource(std::shared_ptr<const RecordSource> source);
 
     void setFileOpener(FileOpener opener) { m_opener = std::move(opener); }
     const RecordTableModel& grid() const { return *m_model; }
@@ -74,7 +80,12 @@ private:
     void exportGrid(const QString& fileName, const std::function<bool(const QString&, QString*)>& writer);
     void applyColumnWidths();
 
+    QString chosenStation() const;
+    void fillStations();
+
     RecordDatabase m_database;
+    std::shared_ptr<const RecordSource> m_source;
+    QComboBox* m_comboStation = nullptr;
     FileOpener m_opener;
     RecordTableModel* m_model = nullptr;
     QString m_listedFile;

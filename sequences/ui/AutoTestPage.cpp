@@ -4,6 +4,7 @@
 #include "ErrorBox.h"
 #include "IniFile.h"
 #include "QueryReportWindow.h"
+#include "ServerRecordSource.h"
 #include "SettingsStore.h"
 #include "TestGridModel.h"
 #include "TestGridView.h"
@@ -279,7 +280,11 @@ void AutoTestPage::ButtonTestOpenTestTableClick()
 
 void AutoTestPage::ButtonTestReportManageClick()
 {
-    QueryReportWindow::open(m_window);
+    // With a record server the window browses the whole line's records there.
+    std::shared_ptr<const RecordSource> source;
+    if (m_sink.usingServer())
+        source = std::make_shared<ServerRecordSource>(m_sink.server()->config());
+    QueryReportWindow::open(m_window, source);
 }
 
 } // namespace vd

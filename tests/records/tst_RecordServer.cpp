@@ -6,6 +6,7 @@
 #include "RecordDatabase.h"
 #include "RecordSpool.h"
 #include "ServerRecordSink.h"
+#include "ServerRecordSource.h"
 #include "ServerRecordStore.h"
 #include "ServerSchema.h"
 
@@ -214,6 +215,52 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(sink.waitingRuns(), 0, 15000);
         QCOMPARE(serverVoltages(database), (QStringList{"1.000", "2.000", "11.000", "12.000", "21.000", "22.000",
                                                          "31.000", "32.000", "41.000", "42.000"}));
+    }
+
+    void queryWindowBrowsesTheLinesRecords()
+    {
+        const QString database = QStringLiteral("vd_browse");
+        QVERIFY(PgServer::freshDatabase(database));
+        QTemporaryDir dir;
+        QString error;
+        {
+            ServerRecordSink one(PgServer::config(database, QStringLiteral("station-1")), dir.filePath(QStringLiteral("a.db")));
+            ServerRecordSink two(PgServer::config(database, QStringLiteral("station-2")), dir.filePath(QStringLiteral("b.db")));
+            QCOMPARE(one.recordRun(QStringLiteral("line7"), steps(3, 1.0), &error), RecordStatus::Ok);
+            QCOMPARE(two.recordRun(QStringLiteral("line7"), steps(2, 11.0), &error), RecordStatus::Ok);
+            QCOMPARE(two.recordRun(QStringLiteral("soak"), steps(1, 21.0), &error), RecordStatus::Ok);
+        }
+        const ServerRecordSource source(PgServer::config(database, QStringLiteral("station-1")));
+        QCOMPARE(source.recordSets(&error), (QStringList{"line7", "soak"}));
+        QCOMPARE(source.stations(QStringLiteral("line7"), &error), (QStringList{"station-1", "station-2"}));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString from = today + QStringLiteral(" 00:00:00");
+        const QString to = today + QStringLiteral(" 23:59:59");
+        QVector<StoredRecord> all;
+        QCOMPARE(source.query(QStringLiteral("line7"), QString(), from, to, &all, &error), RecordStatus::Ok);
+        QCOMPARE(all.size(), 5);
+        QVector<StoredRecord> mine;
+        QCOMPARE(source.query(QStringLiteral("line7"), QStringLiteral("station-1"), from, to, &mine, &error), RecordStatus::Ok);
+        QCOMPARE(mine.size(), 3);
+        QVector<StoredRecord> yesterday;
+        const QString before = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(source.query(QStringLiteral("line7"), QString(), before + QStringLiteral(" 00:00:00"),
+                              before + QStringLiteral(" 23:59:59"), &yesterday, &error),
+                 RecordStatus::Ok);
+        QVERIFY(yesterday.isEmpty());
+        // Delete removes exactly the listed records.
+        QCOMPARE(source.deleteRecords(QStringLiteral("line7"), {mine.first().AUTOINC, mine.last().AUTOINC}, &error),
+                 RecordStatus::Ok);
+        QCOMPARE(PgServer::number(database, QStringLiteral("SELECT count(*) FROM test_records WHERE record_set = 'line7'")),
+                 qint64(3));
+        // A set another station wrote into a moment ago stays; once it has gone quiet it can go.
+        QCOMPARE(source.deleteSet(QStringLiteral("line7"), &error), RecordStatus::DatabaseError);
+        QVERIFY2(error.contains(QStringLiteral("station-2")), qPrintable(error));
+        QCOMPARE(PgServer::number(database, QStringLiteral("SELECT count(*) FROM test_records WHERE record_set = 'line7'")),
+                 qint64(3));
+        QVERIFY(PgServer::exec(database, QStringLiteral("UPDATE test_records SET recorded_at = now() - interval '2 minutes'")));
+        QCOMPARE(source.deleteSet(QStringLiteral("line7"), &error), RecordStatus::Ok);
+        QCOMPARE(source.recordSets(&error), QStringList{"soak"});
     }
 
     void eightStationsRecordingAtOnceKeepEveryRecordOnce()
