@@ -5,6 +5,8 @@
 #include "ListLayout.h"
 #include "SettingsKeys.h"
 
+#include <iterator>
+
 namespace vd {
 
 namespace {
@@ -22,12 +24,7 @@ constexpr QLatin1String kRunListModeIndex{"RunListModeIndex"};
 constexpr QLatin1String kRunFileNumIndex{"RunFileNumIndex"};
 constexpr QLatin1String kRunFileStepCountIndex{"RunFileStepCountIndex"};
 
-const char* const kGridPrefixes[4] = {"GrdFileNumStr", "GrdV", "GrdC", "GrdW"};
-
-QString gridKey(int column, int row)
-{
-    return QLatin1String(kGridPrefixes[column]) + QString::number(row);
-}
+constexpr int kGridColumns = int(std::size(K::ProgramGrid));
 
 QString flag(bool on)
 {
@@ -57,14 +54,15 @@ ProgramParaStru ProgramParaFile::read(const IniFile& ini)
     p.RunFileStepCountIndex = ini.readInt(s, kRunFileStepCountIndex, 199);
 
     const QString separator = DecimalSeparators::system();
-    QStringList* columns[4] = {&p.GrdFileNumStr, &p.GrdV, &p.GrdC, &p.GrdW};
+    QStringList* columns[kGridColumns] = {&p.GrdFileNumStr, &p.GrdV, &p.GrdC, &p.GrdW};
     for (QStringList* c : columns)
         c->reserve(ListLayout::TotalSteps);
     for (int row = 1; row <= ListLayout::TotalSteps; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            const QString text = ini.readString(s, gridKey(column, row), QString());
+        for (int column = 0; column < kGridColumns; ++column) {
+            const K::GridColumn& stored = K::ProgramGrid[column];
+            const QString text = ini.readString(s, stored.key(row), QString());
             // The grid shows numbers with the system's separator; cells are never grouped.
-            columns[column]->append(column == 0 ? text : WithDecimalSeparator(text, separator));
+            columns[column]->append(stored.number ? WithDecimalSeparator(text, separator) : text);
         }
     }
     return p;
@@ -74,7 +72,7 @@ QList<IniFile::Update> ProgramParaFile::updates(const ProgramParaStru& p)
 {
     const QString s = K::ProgramPara;
     QList<IniFile::Update> u;
-    u.reserve(15 + 4 * ListLayout::TotalSteps);
+    u.reserve(15 + kGridColumns * ListLayout::TotalSteps);
     u.append({s, kListAreaIndex, QString::number(p.ListAreaIndex)});
     u.append({s, kEditFileNumIndex, QString::number(p.EditFileNumIndex)});
     u.append({s, kEditStepFromIndex, QString::number(p.EditStepFromIndex)});
@@ -90,10 +88,10 @@ QList<IniFile::Update> ProgramParaFile::updates(const ProgramParaStru& p)
     u.append({s, kRunListModeIndex, QString::number(p.RunListModeIndex)});
     u.append({s, kRunFileNumIndex, QString::number(p.RunFileNumIndex)});
     u.append({s, kRunFileStepCountIndex, QString::number(p.RunFileStepCountIndex)});
-    const QStringList* columns[4] = {&p.GrdFileNumStr, &p.GrdV, &p.GrdC, &p.GrdW};
+    const QStringList* columns[kGridColumns] = {&p.GrdFileNumStr, &p.GrdV, &p.GrdC, &p.GrdW};
     for (int row = 1; row <= ListLayout::TotalSteps; ++row) {
-        for (int column = 0; column < 4; ++column)
-            u.append({s, gridKey(column, row), IniFile::limitedValue(columns[column]->value(row - 1))});
+        for (int column = 0; column < kGridColumns; ++column)
+            u.append({s, K::ProgramGrid[column].key(row), IniFile::limitedValue(columns[column]->value(row - 1))});
     }
     return u;
 }

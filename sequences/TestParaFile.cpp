@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <iterator>
+
 namespace vd {
 
 namespace K = SettingsKeys;
@@ -29,9 +31,11 @@ const QLatin1String kTestDBName{"TestDBName"};
 // A full scheme with stale rows is a few tens of kilobytes; anything far larger is no scheme.
 constexpr qint64 kLargestSchemeFile = 4 * 1024 * 1024;
 
-QString gridKey(int column, int row)
+static_assert(std::size(K::TestGrid) == TestStep::ColumnCount, "one stored column per grid column");
+
+const K::GridColumn& stored(int column)
 {
-    return QStringLiteral("Grd%1_%2").arg(column).arg(row);
+    return K::TestGrid[column - 1];
 }
 
 QString flag(bool on)
@@ -72,7 +76,7 @@ QList<QPair<QString, QString>> TestParaFile::keyValues(const TestParaStru& p)
     for (int n = 1; n <= p.Grd.size(); ++n) {
         const TestStep& step = p.Grd.at(n - 1);
         for (int column = 1; column <= TestStep::ColumnCount; ++column)
-            kv.append({gridKey(column, n), IniFile::limitedValue(step.cell(column))});
+            kv.append({stored(column).key(n), IniFile::limitedValue(step.cell(column))});
     }
     return kv;
 }
@@ -118,10 +122,12 @@ TestParaStru TestParaFile::read(const IniFile& ini)
     p.Grd.resize(rows);
     for (int n = 1; n <= rows; ++n) {
         TestStep& step = p.Grd[n - 1];
-        for (int column : {1, 2, 3, 5, 6, 7}) {
-            const QString text = ini.readString(s, gridKey(column, n), QString());
+        for (int column = 1; column <= TestStep::ColumnCount; ++column) {
+            if (column == TestStep::ActualValue || column == TestStep::Verdict)
+                continue;  // a run's results, not part of the scheme
+            const QString text = ini.readString(s, stored(column).key(n), QString());
             // Shown with the system's separator, whichever the file was written with.
-            step.cell(column) = IsTestNumberColumn(column) ? WithDecimalSeparator(text, separator) : text;
+            step.cell(column) = stored(column).number ? WithDecimalSeparator(text, separator) : text;
         }
     }
     return p;

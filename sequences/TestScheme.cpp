@@ -49,19 +49,4 @@ int TestStep::effectiveWaitMs(int settleMs) const
     return d > kShortWaitMs ? d : d + settleMs;
 }
 
-bool IsTestNumberColumn(int column)
-{
-    switch (column) {
-    case TestStep::SetVoltage:
-    case TestStep::SetCurrent:
-    case TestStep::ActualValue:
-    case TestStep::MaxValue:
-    case TestStep::MinValue:
-    case TestStep::Delay:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace vd
