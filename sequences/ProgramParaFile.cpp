@@ -1,5 +1,6 @@
 #include "ProgramParaFile.h"
 
+#include "BatchParaFile.h"
 #include "DecimalSeparators.h"
 #include "Helpers.h"
 #include "ListLayout.h"
@@ -12,24 +13,16 @@ namespace vd {
 namespace {
 namespace K = SettingsKeys;
 
-// Keys of this section only; the number keys are shared with the test section.
+// Keys of this section only; the batch keys are BatchParaFile's.
 constexpr QLatin1String kListAreaIndex{"ListAreaIndex"};
 constexpr QLatin1String kEditFileNumIndex{"EditFileNumIndex"};
 constexpr QLatin1String kEditStepFromIndex{"EditStepFromIndex"};
 constexpr QLatin1String kEditStepToIndex{"EditStepToIndex"};
-constexpr QLatin1String kCheckSetV{"CheckSetV"};
-constexpr QLatin1String kCheckSetC{"CheckSetC"};
-constexpr QLatin1String kCheckDelay{"CheckDelay"};
 constexpr QLatin1String kRunListModeIndex{"RunListModeIndex"};
 constexpr QLatin1String kRunFileNumIndex{"RunFileNumIndex"};
 constexpr QLatin1String kRunFileStepCountIndex{"RunFileStepCountIndex"};
 
 constexpr int kGridColumns = int(std::size(K::ProgramGrid));
-
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
 } // namespace
 
 ProgramParaStru ProgramParaFile::read(const IniFile& ini)
@@ -41,14 +34,7 @@ ProgramParaStru ProgramParaFile::read(const IniFile& ini)
     p.EditFileNumIndex = ini.readInt(s, kEditFileNumIndex, 0);
     p.EditStepFromIndex = ini.readInt(s, kEditStepFromIndex, 0);
     p.EditStepToIndex = ini.readInt(s, kEditStepToIndex, 0);
-    p.CheckSetV = ini.readInt(s, kCheckSetV, 1) != 0;
-    p.SetVFrom = ini.readNumber(s, K::SetVFrom, QStringLiteral("5"));
-    p.SetVTo = ini.readNumber(s, K::SetVTo, QStringLiteral("5"));
-    p.CheckSetC = ini.readInt(s, kCheckSetC, 1) != 0;
-    p.SetCFrom = ini.readNumber(s, K::SetCFrom, QStringLiteral("1"));
-    p.SetCTo = ini.readNumber(s, K::SetCTo, QStringLiteral("1"));
-    p.CheckDelay = ini.readInt(s, kCheckDelay, 1) != 0;
-    p.DelayTime = ini.readNumber(s, K::DelayTime, QStringLiteral("1"));
+    BatchParaFile::read(ini, s, &p);
     p.RunListModeIndex = ini.readInt(s, kRunListModeIndex, 0);
     p.RunFileNumIndex = ini.readInt(s, kRunFileNumIndex, 0);
     p.RunFileStepCountIndex = ini.readInt(s, kRunFileStepCountIndex, 199);
@@ -77,14 +63,8 @@ QList<IniFile::Update> ProgramParaFile::updates(const ProgramParaStru& p)
     u.append({s, kEditFileNumIndex, QString::number(p.EditFileNumIndex)});
     u.append({s, kEditStepFromIndex, QString::number(p.EditStepFromIndex)});
     u.append({s, kEditStepToIndex, QString::number(p.EditStepToIndex)});
-    u.append({s, kCheckSetV, flag(p.CheckSetV)});
-    u.append({s, K::SetVFrom, FloatToStrGeneral(p.SetVFrom)});
-    u.append({s, K::SetVTo, FloatToStrGeneral(p.SetVTo)});
-    u.append({s, kCheckSetC, flag(p.CheckSetC)});
-    u.append({s, K::SetCFrom, FloatToStrGeneral(p.SetCFrom)});
-    u.append({s, K::SetCTo, FloatToStrGeneral(p.SetCTo)});
-    u.append({s, kCheckDelay, flag(p.CheckDelay)});
-    u.append({s, K::DelayTime, FloatToStrGeneral(p.DelayTime)});
+    for (const auto& [key, value] : BatchParaFile::keyValues(p))
+        u.append({s, key, value});
     u.append({s, kRunListModeIndex, QString::number(p.RunListModeIndex)});
     u.append({s, kRunFileNumIndex, QString::number(p.RunFileNumIndex)});
     u.append({s, kRunFileStepCountIndex, QString::number(p.RunFileStepCountIndex)});

@@ -1,5 +1,6 @@
 #include "TestParaFile.h"
 
+#include "BatchParaFile.h"
 #include "Helpers.h"
 #include "DecimalSeparators.h"
 #include "RecordDatabase.h"
@@ -19,9 +20,6 @@ namespace {
 const QLatin1String kTestStepTotalIndex{"TestStepTotalIndex"};
 const QLatin1String kEditStepFromIndex{"EditStepFromIndex"};
 const QLatin1String kEditStepToIndex{"EditStepToIndex"};
-const QLatin1String kCheckSetV{"CheckSetV"};
-const QLatin1String kCheckSetC{"CheckSetC"};
-const QLatin1String kCheckDelay{"CheckDelay"};
 const QLatin1String kCheckTestType{"CheckTestType"};
 const QLatin1String kTestTypeIndex{"TestTypeIndex"};
 const QLatin1String kCheckMAX{"CheckMAX"};
@@ -38,14 +36,9 @@ const K::GridColumn& stored(int column)
     return K::TestGrid[column - 1];
 }
 
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 bool readFlag(const IniFile& ini, const QString& key)
 {
-    return ini.readInt(K::TestPara, key, 1) != 0;
+    return BatchParaFile::readFlag(ini, K::TestPara, key);
 }
 } // namespace
 
@@ -55,20 +48,15 @@ QList<QPair<QString, QString>> TestParaFile::keyValues(const TestParaStru& p)
         {kTestStepTotalIndex, QString::number(p.TestStepTotalIndex)},
         {kEditStepFromIndex, QString::number(p.EditStepFromIndex)},
         {kEditStepToIndex, QString::number(p.EditStepToIndex)},
-        {kCheckSetV, flag(p.CheckSetV)},
-        {K::SetVFrom, FloatToStrGeneral(p.SetVFrom)},
-        {K::SetVTo, FloatToStrGeneral(p.SetVTo)},
-        {kCheckSetC, flag(p.CheckSetC)},
-        {K::SetCFrom, FloatToStrGeneral(p.SetCFrom)},
-        {K::SetCTo, FloatToStrGeneral(p.SetCTo)},
-        {kCheckDelay, flag(p.CheckDelay)},
-        {K::DelayTime, FloatToStrGeneral(p.DelayTime)},
-        {kCheckTestType, flag(p.CheckTestType)},
+    };
+    kv += BatchParaFile::keyValues(p);
+    kv += QList<QPair<QString, QString>>{
+        {kCheckTestType, BatchParaFile::flagText(p.CheckTestType)},
         {kTestTypeIndex, QString::number(p.TestTypeIndex)},
-        {kCheckMAX, flag(p.CheckMAX)},
+        {kCheckMAX, BatchParaFile::flagText(p.CheckMAX)},
         {K::MAXFrom, FloatToStrGeneral(p.MAXFrom)},
         {K::MAXTo, FloatToStrGeneral(p.MAXTo)},
-        {kCheckMIN, flag(p.CheckMIN)},
+        {kCheckMIN, BatchParaFile::flagText(p.CheckMIN)},
         {K::MINFrom, FloatToStrGeneral(p.MINFrom)},
         {K::MINTo, FloatToStrGeneral(p.MINTo)},
         {kTestDBName, IniFile::limitedValue(p.TestDBName.trimmed())},
@@ -97,14 +85,7 @@ TestParaStru TestParaFile::read(const IniFile& ini)
     p.TestStepTotalIndex = ini.readInt(s, kTestStepTotalIndex, 0);
     p.EditStepFromIndex = ini.readInt(s, kEditStepFromIndex, 0);
     p.EditStepToIndex = ini.readInt(s, kEditStepToIndex, 0);
-    p.CheckSetV = readFlag(ini, kCheckSetV);
-    p.SetVFrom = ini.readNumber(s, K::SetVFrom, QStringLiteral("5"));
-    p.SetVTo = ini.readNumber(s, K::SetVTo, QStringLiteral("5"));
-    p.CheckSetC = readFlag(ini, kCheckSetC);
-    p.SetCFrom = ini.readNumber(s, K::SetCFrom, QStringLiteral("1"));
-    p.SetCTo = ini.readNumber(s, K::SetCTo, QStringLiteral("1"));
-    p.CheckDelay = readFlag(ini, kCheckDelay);
-    p.DelayTime = ini.readNumber(s, K::DelayTime, QStringLiteral("1"));
+    BatchParaFile::read(ini, s, &p);
     p.CheckTestType = readFlag(ini, kCheckTestType);
     p.TestTypeIndex = ini.readInt(s, kTestTypeIndex, 0);
     p.CheckMAX = readFlag(ini, kCheckMAX);
