@@ -3,10 +3,10 @@
 #include "DecimalSeparators.h"
 #include "Helpers.h"
 #include "ListLayout.h"
+#include "Milliseconds.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace vd {
 
@@ -278,10 +278,7 @@ double ListProgramModel::cellNumber(const QString& text)
 
 int ListProgramModel::milliseconds(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds <= 0.0)
-        return 0;
-    const double ms = std::floor(seconds * 1000.0 + 1e-6);
-    return int(std::min(ms, double(std::numeric_limits<int>::max())));
+    return WholeMilliseconds(seconds);
 }
 
 void ListProgramModel::emitRowsChanged(int firstRow, int lastRow, int firstColumn, int lastColumn)

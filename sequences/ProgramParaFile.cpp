@@ -1,38 +1,28 @@
 #include "ProgramParaFile.h"
 
+#include "BatchParaFile.h"
 #include "DecimalSeparators.h"
 #include "Helpers.h"
 #include "ListLayout.h"
 #include "SettingsKeys.h"
+
+#include <iterator>
 
 namespace vd {
 
 namespace {
 namespace K = SettingsKeys;
 
-// Keys of this section only; the number keys are shared with the test section.
+// Keys of this section only; the batch keys are BatchParaFile's.
 constexpr QLatin1String kListAreaIndex{"ListAreaIndex"};
 constexpr QLatin1String kEditFileNumIndex{"EditFileNumIndex"};
 constexpr QLatin1String kEditStepFromIndex{"EditStepFromIndex"};
 constexpr QLatin1String kEditStepToIndex{"EditStepToIndex"};
-constexpr QLatin1String kCheckSetV{"CheckSetV"};
-constexpr QLatin1String kCheckSetC{"CheckSetC"};
-constexpr QLatin1String kCheckDelay{"CheckDelay"};
 constexpr QLatin1String kRunListModeIndex{"RunListModeIndex"};
 constexpr QLatin1String kRunFileNumIndex{"RunFileNumIndex"};
 constexpr QLatin1String kRunFileStepCountIndex{"RunFileStepCountIndex"};
 
-const char* const kGridPrefixes[4] = {"GrdFileNumStr", "GrdV", "GrdC", "GrdW"};
-
-QString gridKey(int column, int row)
-{
-    return QLatin1String(kGridPrefixes[column]) + QString::number(row);
-}
-
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
+constexpr int kGridColumns = int(std::size(K::ProgramGrid));
 } // namespace
 
 ProgramParaStru ProgramParaFile::read(const IniFile& ini)
@@ -44,27 +34,21 @@ ProgramParaStru ProgramParaFile::read(const IniFile& ini)
     p.EditFileNumIndex = ini.readInt(s, kEditFileNumIndex, 0);
     p.EditStepFromIndex = ini.readInt(s, kEditStepFromIndex, 0);
     p.EditStepToIndex = ini.readInt(s, kEditStepToIndex, 0);
-    p.CheckSetV = ini.readInt(s, kCheckSetV, 1) != 0;
-    p.SetVFrom = ini.readNumber(s, K::SetVFrom, QStringLiteral("5"));
-    p.SetVTo = ini.readNumber(s, K::SetVTo, QStringLiteral("5"));
-    p.CheckSetC = ini.readInt(s, kCheckSetC, 1) != 0;
-    p.SetCFrom = ini.readNumber(s, K::SetCFrom, QStringLiteral("1"));
-    p.SetCTo = ini.readNumber(s, K::SetCTo, QStringLiteral("1"));
-    p.CheckDelay = ini.readInt(s, kCheckDelay, 1) != 0;
-    p.DelayTime = ini.readNumber(s, K::DelayTime, QStringLiteral("1"));
+    BatchParaFile::read(ini, s, &p);
     p.RunListModeIndex = ini.readInt(s, kRunListModeIndex, 0);
     p.RunFileNumIndex = ini.readInt(s, kRunFileNumIndex, 0);
     p.RunFileStepCountIndex = ini.readInt(s, kRunFileStepCountIndex, 199);
 
     const QString separator = DecimalSeparators::system();
-    QStringList* columns[4] = {&p.GrdFileNumStr, &p.GrdV, &p.GrdC, &p.GrdW};
+    QStringList* columns[kGridColumns] = {&p.GrdFileNumStr, &p.GrdV, &p.GrdC, &p.GrdW};
     for (QStringList* c : columns)
         c->reserve(ListLayout::TotalSteps);
     for (int row = 1; row <= ListLayout::TotalSteps; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            const QString text = ini.readString(s, gridKey(column, row), QString());
+        for (int column = 0; column < kGridColumns; ++column) {
+            const K::GridColumn& stored = K::ProgramGrid[column];
+            const QString text = ini.readString(s, stored.key(row), QString());
             // The grid shows numbers with the system's separator; cells are never grouped.
-            columns[column]->append(column == 0 ? text : WithDecimalSeparator(text, separator));
+            columns[column]->append(stored.number ? WithDecimalSeparator(text, separator) : text);
         }
     }
     return p;
@@ -74,26 +58,20 @@ QList<IniFile::Update> ProgramParaFile::updates(const ProgramParaStru& p)
 {
     const QString s = K::ProgramPara;
     QList<IniFile::Update> u;
-    u.reserve(15 + 4 * ListLayout::TotalSteps);
+    u.reserve(15 + kGridColumns * ListLayout::TotalSteps);
     u.append({s, kListAreaIndex, QString::number(p.ListAreaIndex)});
     u.append({s, kEditFileNumIndex, QString::number(p.EditFileNumIndex)});
     u.append({s, kEditStepFromIndex, QString::number(p.EditStepFromIndex)});
     u.append({s, kEditStepToIndex, QString::number(p.EditStepToIndex)});
-    u.append({s, kCheckSetV, flag(p.CheckSetV)});
-    u.append({s, K::SetVFrom, FloatToStrGeneral(p.SetVFrom)});
-    u.append({s, K::SetVTo, FloatToStrGeneral(p.SetVTo)});
-    u.append({s, kCheckSetC, flag(p.CheckSetC)});
-    u.append({s, K::SetCFrom, FloatToStrGeneral(p.SetCFrom)});
-    u.append({s, K::SetCTo, FloatToStrGeneral(p.SetCTo)});
-    u.append({s, kCheckDelay, flag(p.CheckDelay)});
-    u.append({s, K::DelayTime, FloatToStrGeneral(p.DelayTime)});
+    for (const auto& [key, value] : BatchParaFile::keyValues(p))
+        u.append({s, key, value});
     u.append({s, kRunListModeIndex, QString::number(p.RunListModeIndex)});
     u.append({s, kRunFileNumIndex, QString::number(p.RunFileNumIndex)});
     u.append({s, kRunFileStepCountIndex, QString::number(p.RunFileStepCountIndex)});
-    const QStringList* columns[4] = {&p.GrdFileNumStr, &p.GrdV, &p.GrdC, &p.GrdW};
+    const QStringList* columns[kGridColumns] = {&p.GrdFileNumStr, &p.GrdV, &p.GrdC, &p.GrdW};
     for (int row = 1; row <= ListLayout::TotalSteps; ++row) {
-        for (int column = 0; column < 4; ++column)
-            u.append({s, gridKey(column, row), IniFile::limitedValue(columns[column]->value(row - 1))});
+        for (int column = 0; column < kGridColumns; ++column)
+            u.append({s, K::ProgramGrid[column].key(row), IniFile::limitedValue(columns[column]->value(row - 1))});
     }
     return u;
 }

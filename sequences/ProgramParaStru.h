@@ -1,4 +1,6 @@
 #pragma once
+#include "BatchParaStru.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -6,19 +8,12 @@ namespace vd {
 
 // The list-program page as the settings section `ProgramPara` keeps it; filled by the reader
 // before it is applied to the page. The page's controls, not this record, are the live state.
-struct ProgramParaStru {
+// The batch fields (the base) are written after EditStepToIndex.
+struct ProgramParaStru : BatchParaStru {
     int ListAreaIndex = 0;
     int EditFileNumIndex = 0;
     int EditStepFromIndex = 0;
     int EditStepToIndex = 0;
-    bool CheckSetV = true;
-    double SetVFrom = 5.0;
-    double SetVTo = 5.0;
-    bool CheckSetC = true;
-    double SetCFrom = 1.0;
-    double SetCTo = 1.0;
-    bool CheckDelay = true;
-    double DelayTime = 1.0;
     int RunListModeIndex = 0;
     int RunFileNumIndex = 0;
     int RunFileStepCountIndex = 199;

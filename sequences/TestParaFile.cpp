@@ -1,5 +1,6 @@
 #include "TestParaFile.h"
 
+#include "BatchParaFile.h"
 #include "Helpers.h"
 #include "DecimalSeparators.h"
 #include "RecordDatabase.h"
@@ -7,6 +8,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <iterator>
 
 namespace vd {
 
@@ -17,9 +20,6 @@ namespace {
 const QLatin1String kTestStepTotalIndex{"TestStepTotalIndex"};
 const QLatin1String kEditStepFromIndex{"EditStepFromIndex"};
 const QLatin1String kEditStepToIndex{"EditStepToIndex"};
-const QLatin1String kCheckSetV{"CheckSetV"};
-const QLatin1String kCheckSetC{"CheckSetC"};
-const QLatin1String kCheckDelay{"CheckDelay"};
 const QLatin1String kCheckTestType{"CheckTestType"};
 const QLatin1String kTestTypeIndex{"TestTypeIndex"};
 const QLatin1String kCheckMAX{"CheckMAX"};
@@ -29,19 +29,16 @@ const QLatin1String kTestDBName{"TestDBName"};
 // A full scheme with stale rows is a few tens of kilobytes; anything far larger is no scheme.
 constexpr qint64 kLargestSchemeFile = 4 * 1024 * 1024;
 
-QString gridKey(int column, int row)
-{
-    return QStringLiteral("Grd%1_%2").arg(column).arg(row);
-}
+static_assert(std::size(K::TestGrid) == TestStep::ColumnCount, "one stored column per grid column");
 
-QString flag(bool on)
+const K::GridColumn& stored(int column)
 {
-    return on ? QStringLiteral("1") : QStringLiteral("0");
+    return K::TestGrid[column - 1];
 }
 
 bool readFlag(const IniFile& ini, const QString& key)
 {
-    return ini.readInt(K::TestPara, key, 1) != 0;
+    return BatchParaFile::readFlag(ini, K::TestPara, key);
 }
 } // namespace
 
@@ -51,20 +48,15 @@ QList<QPair<QString, QString>> TestParaFile::keyValues(const TestParaStru& p)
         {kTestStepTotalIndex, QString::number(p.TestStepTotalIndex)},
         {kEditStepFromIndex, QString::number(p.EditStepFromIndex)},
         {kEditStepToIndex, QString::number(p.EditStepToIndex)},
-        {kCheckSetV, flag(p.CheckSetV)},
-        {K::SetVFrom, FloatToStrGeneral(p.SetVFrom)},
-        {K::SetVTo, FloatToStrGeneral(p.SetVTo)},
-        {kCheckSetC, flag(p.CheckSetC)},
-        {K::SetCFrom, FloatToStrGeneral(p.SetCFrom)},
-        {K::SetCTo, FloatToStrGeneral(p.SetCTo)},
-        {kCheckDelay, flag(p.CheckDelay)},
-        {K::DelayTime, FloatToStrGeneral(p.DelayTime)},
-        {kCheckTestType, flag(p.CheckTestType)},
+    };
+    kv += BatchParaFile::keyValues(p);
+    kv += QList<QPair<QString, QString>>{
+        {kCheckTestType, BatchParaFile::flagText(p.CheckTestType)},
         {kTestTypeIndex, QString::number(p.TestTypeIndex)},
-        {kCheckMAX, flag(p.CheckMAX)},
+        {kCheckMAX, BatchParaFile::flagText(p.CheckMAX)},
         {K::MAXFrom, FloatToStrGeneral(p.MAXFrom)},
         {K::MAXTo, FloatToStrGeneral(p.MAXTo)},
-        {kCheckMIN, flag(p.CheckMIN)},
+        {kCheckMIN, BatchParaFile::flagText(p.CheckMIN)},
         {K::MINFrom, FloatToStrGeneral(p.MINFrom)},
         {K::MINTo, FloatToStrGeneral(p.MINTo)},
         {kTestDBName, IniFile::limitedValue(p.TestDBName.trimmed())},
@@ -72,7 +64,7 @@ QList<QPair<QString, QString>> TestParaFile::keyValues(const TestParaStru& p)
     for (int n = 1; n <= p.Grd.size(); ++n) {
         const TestStep& step = p.Grd.at(n - 1);
         for (int column = 1; column <= TestStep::ColumnCount; ++column)
-            kv.append({gridKey(column, n), IniFile::limitedValue(step.cell(column))});
+            kv.append({stored(column).key(n), IniFile::limitedValue(step.cell(column))});
     }
     return kv;
 }
@@ -93,14 +85,7 @@ TestParaStru TestParaFile::read(const IniFile& ini)
     p.TestStepTotalIndex = ini.readInt(s, kTestStepTotalIndex, 0);
     p.EditStepFromIndex = ini.readInt(s, kEditStepFromIndex, 0);
     p.EditStepToIndex = ini.readInt(s, kEditStepToIndex, 0);
-    p.CheckSetV = readFlag(ini, kCheckSetV);
-    p.SetVFrom = ini.readNumber(s, K::SetVFrom, QStringLiteral("5"));
-    p.SetVTo = ini.readNumber(s, K::SetVTo, QStringLiteral("5"));
-    p.CheckSetC = readFlag(ini, kCheckSetC);
-    p.SetCFrom = ini.readNumber(s, K::SetCFrom, QStringLiteral("1"));
-    p.SetCTo = ini.readNumber(s, K::SetCTo, QStringLiteral("1"));
-    p.CheckDelay = readFlag(ini, kCheckDelay);
-    p.DelayTime = ini.readNumber(s, K::DelayTime, QStringLiteral("1"));
+    BatchParaFile::read(ini, s, &p);
     p.CheckTestType = readFlag(ini, kCheckTestType);
     p.TestTypeIndex = ini.readInt(s, kTestTypeIndex, 0);
     p.CheckMAX = readFlag(ini, kCheckMAX);
@@ -118,10 +103,12 @@ TestParaStru TestParaFile::read(const IniFile& ini)
     p.Grd.resize(rows);
     for (int n = 1; n <= rows; ++n) {
         TestStep& step = p.Grd[n - 1];
-        for (int column : {1, 2, 3, 5, 6, 7}) {
-            const QString text = ini.readString(s, gridKey(column, n), QString());
+        for (int column = 1; column <= TestStep::ColumnCount; ++column) {
+            if (column == TestStep::ActualValue || column == TestStep::Verdict)
+                continue;  // a run's results, not part of the scheme
+            const QString text = ini.readString(s, stored(column).key(n), QString());
             // Shown with the system's separator, whichever the file was written with.
-            step.cell(column) = IsTestNumberColumn(column) ? WithDecimalSeparator(text, separator) : text;
+            step.cell(column) = stored(column).number ? WithDecimalSeparator(text, separator) : text;
         }
     }
     return p;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchParaStru.h"
 #include "TestScheme.h"
 
 #include <QString>
@@ -8,21 +9,14 @@
 namespace vd {
 
 // The auto-test page's state as section TestPara of the settings file and of ".Gng" scheme
-// files holds it: the step list selections, the batch fields, the database name and the grid.
+// files holds it: the step list selections, the batch fields (the base, written after
+// EditStepToIndex), the measured item and limit batch fields, the database name and the grid.
 // Defaults are those of a missing key.
-struct TestParaStru
+struct TestParaStru : BatchParaStru
 {
     int TestStepTotalIndex = 0;  // number of steps - 1
     int EditStepFromIndex = 0;
     int EditStepToIndex = 0;
-    bool CheckSetV = true;
-    double SetVFrom = 5.0;
-    double SetVTo = 5.0;
-    bool CheckSetC = true;
-    double SetCFrom = 1.0;
-    double SetCTo = 1.0;
-    bool CheckDelay = true;
-    double DelayTime = 1.0;
     bool CheckTestType = true;
     int TestTypeIndex = 0;
     bool CheckMAX = true;

@@ -1,8 +1,8 @@
 #include "TestScheme.h"
 
 #include "Helpers.h"
+#include "Milliseconds.h"
 
-#include <cmath>
 #include <limits>
 
 namespace vd {
@@ -10,8 +10,6 @@ namespace vd {
 namespace {
 // Waits at or below this get the settle allowance: the instrument needs it to follow a step.
 constexpr int kShortWaitMs = 200;
-// Cells hold three decimals; 1000 × 1.005 is 1004.999… in binary and must still count 1005 ms.
-constexpr double kMillisecondSlack = 1e-6;
 // Room above the step wait for the settle allowance, so the sum still fits a timer.
 constexpr double kLongestWaitMs = double(std::numeric_limits<int>::max()) - 10000.0;
 } // namespace
@@ -42,28 +40,13 @@ int TestStep::stepWaitMs() const
     const double seconds = delaySeconds();
     if (!delayFits(seconds))
         return 1;
-    return int(std::floor(seconds * 1000.0 + kMillisecondSlack)) + 1;
+    return WholeMilliseconds(seconds) + 1;
 }
 
 int TestStep::effectiveWaitMs(int settleMs) const
 {
     const int d = stepWaitMs();
     return d > kShortWaitMs ? d : d + settleMs;
-}
-
-bool IsTestNumberColumn(int column)
-{
-    switch (column) {
-    case TestStep::SetVoltage:
-    case TestStep::SetCurrent:
-    case TestStep::ActualValue:
-    case TestStep::MaxValue:
-    case TestStep::MinValue:
-    case TestStep::Delay:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace vd

@@ -54,9 +54,6 @@ struct TestStep
     static bool delayFits(double seconds);
 };
 
-// Which columns hold numbers (set values, reading, limits, delay).
-bool IsTestNumberColumn(int column);
-
 // A scheme: steps 1..N (N from 1 to 200) and the record database it is recorded into.
 struct TestScheme
 {

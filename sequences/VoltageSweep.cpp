@@ -2,6 +2,7 @@
 
 #include "InstrumentState.h"
 #include "LinkEngine.h"
+#include "Milliseconds.h"
 #include "Poller.h"
 #include "SetPointPath.h"
 
@@ -55,9 +56,11 @@ int VoltageSweep::intervalsFor(double start, double stop, double step)
 
 int VoltageSweep::delayMs(double seconds)
 {
-    // The input holds two decimals; the product carries binary error either way of the typed value.
-    const double ms = std::floor(seconds * 1000.0 + 1e-6);
-    return std::isfinite(ms) && ms >= 1.0 ? int(std::min(ms, double(std::numeric_limits<int>::max()))) : 1;
+    // The timer steps at least every millisecond; a delay whose milliseconds overflow to
+    // infinity counts as no delay at all, not as the longest one.
+    if (!std::isfinite(seconds * 1000.0))
+        return 1;
+    return std::max(1, WholeMilliseconds(seconds));
 }
 
 double VoltageSweep::roundSetPoint(double volts)

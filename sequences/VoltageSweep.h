@@ -49,7 +49,7 @@ public:
     // Whole intervals that fill the range with steps no larger than `step`; at least one, so a
     // range far below the step still goes from begin to end.
     static int intervalsFor(double start, double stop, double step);
-    // The delay in milliseconds as typed: 1.005 s is 1005 ms.
+    // The delay in milliseconds as typed (1.005 s is 1005 ms), at least 1.
     static int delayMs(double seconds);
     // Four decimals, ties to even.
     static double roundSetPoint(double volts);

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 namespace vd {
+
+class IniText;
 
 // Private-profile INI file: section and key names match case-insensitively,
 // the first matching section and key win, missing file/section/key gives the
@@ -18,7 +17,9 @@ namespace vd {
 // creates a missing file; every other line stays byte for byte, including
 // its line ending. Files are read as UTF-8 (optional BOM), or GB18030 when
 // the bytes are not valid UTF-8; a file keeps its encoding when updated.
-// Every write replaces the whole file atomically.
+// Every write replaces the whole file atomically. The text itself (lines,
+// lookup, edits) is IniText's; this class owns the file: when to read it
+// again, snapshots, the atomic save.
 class IniFile
 {
 public:
@@ -90,7 +91,8 @@ public:
     };
 
 private:
-    struct Content;
+    // What identifies one version of the file on disk: a changed stamp means
+    // another writer replaced it, and the parsed copy is read again.
     struct Stamp
     {
         bool exists = false;
@@ -104,12 +106,12 @@ private:
     };
 
     Stamp currentStamp() const;
-    const Content& content() const;
-    static void applySection(Content& c, const QList<Update>& updates);
-    bool save(Content& updated);
+    const IniText& content() const;
+    bool save(const IniText& updated);
 
     QString m_path;
-    mutable std::unique_ptr<Content> m_content;
+    mutable std::unique_ptr<IniText> m_content;
+    mutable bool m_unreadable = false;  // the file exists but could not be read: never rewritten
     mutable Stamp m_stamp;
     mutable int m_snapshots = 0;
     QString m_lastError;

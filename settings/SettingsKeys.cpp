@@ -5,26 +5,32 @@
 namespace vd::SettingsKeys {
 namespace {
 
-bool isAnyOf(const QString& key, std::initializer_list<QLatin1String> names)
+template <typename Names>
+bool isAnyOf(const QString& key, const Names& names)
 {
-    for (const QLatin1String& name : names) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const QLatin1String& name) { return key.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-// A grid cell key: one of the prefixes followed by a row number.
-bool isRowKey(const QString& key, std::initializer_list<QLatin1String> prefixes)
+bool isAnyOf(const QString& key, std::initializer_list<QLatin1String> names)
 {
-    for (const QLatin1String& prefix : prefixes) {
-        if (key.size() <= prefix.size() || !key.startsWith(prefix, Qt::CaseInsensitive))
-            continue;
-        const QStringView row = QStringView(key).mid(prefix.size());
-        if (std::all_of(row.begin(), row.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
-            return true;
-    }
-    return false;
+    return isAnyOf<std::initializer_list<QLatin1String>>(key, names);
+}
+
+// A cell key: the prefix followed by a row number.
+bool isRowKey(const QString& key, QLatin1String prefix)
+{
+    if (key.size() <= prefix.size() || !key.startsWith(prefix, Qt::CaseInsensitive))
+        return false;
+    const QStringView row = QStringView(key).mid(prefix.size());
+    return std::all_of(row.begin(), row.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+template <typename Columns>
+bool isNumberCellKey(const QString& key, const Columns& columns)
+{
+    return std::any_of(std::begin(columns), std::end(columns),
+                       [&](const GridColumn& column) { return column.number && isRowKey(key, column.prefix); });
 }
 
 } // namespace
@@ -37,16 +43,13 @@ bool isNumberKey(const QString& section, const QString& key)
         return isAnyOf(k, {CV_DirectKey, CV_PageUpDown, CV_MouseScroll, CV_MAX, CC_DirectKey, CC_PageUpDown,
                            CC_MouseScroll, CC_MAX});
     if (s.compare(HotKeyPara, Qt::CaseInsensitive) == 0)
-        return isRowKey(k, {QLatin1String("HotKey")});
+        return isRowKey(k, QLatin1String("HotKey"));
     if (s.compare(VoltSweepPara, Qt::CaseInsensitive) == 0)
         return isAnyOf(k, {VoltSweepStart, VoltSweepStop, VoltSweepStep, VoltSweepDelay});
     if (s.compare(ProgramPara, Qt::CaseInsensitive) == 0)
-        return isAnyOf(k, {SetVFrom, SetVTo, SetCFrom, SetCTo, DelayTime}) || isRowKey(k, {QLatin1String("GrdV"), QLatin1String("GrdC"), QLatin1String("GrdW")});
-    // Test grid columns 3 (measured item) and 8 (judgement) are words.
+        return isAnyOf(k, BatchNumberKeys) || isNumberCellKey(k, ProgramGrid);
     if (s.compare(TestPara, Qt::CaseInsensitive) == 0)
-        return isAnyOf(k, {SetVFrom, SetVTo, SetCFrom, SetCTo, DelayTime, MAXFrom, MAXTo, MINFrom, MINTo})
-            || isRowKey(k, {QLatin1String("Grd1_"), QLatin1String("Grd2_"), QLatin1String("Grd4_"),
-                             QLatin1String("Grd5_"), QLatin1String("Grd6_"), QLatin1String("Grd7_")});
+        return isAnyOf(k, BatchNumberKeys) || isAnyOf(k, TestLimitKeys) || isNumberCellKey(k, TestGrid);
     return false;
 }
 

@@ -43,8 +43,7 @@ inline constexpr QLatin1String VoltSweepStop{"VoltSweepStop"};
 inline constexpr QLatin1String VoltSweepStep{"VoltSweepStep"};
 inline constexpr QLatin1String VoltSweepDelay{"VoltSweepDelay"};
 
-// ProgramPara and TestPara: the keys that hold numbers. Grid cells are keys
-// of a prefix followed by the row number (GrdV1, Grd5_12, ...).
+// ProgramPara and TestPara: the keys that hold numbers.
 inline constexpr QLatin1String SetVFrom{"SetVFrom"};
 inline constexpr QLatin1String SetVTo{"SetVTo"};
 inline constexpr QLatin1String SetCFrom{"SetCFrom"};
@@ -55,12 +54,43 @@ inline constexpr QLatin1String MAXTo{"MAXTo"};
 inline constexpr QLatin1String MINFrom{"MINFrom"};
 inline constexpr QLatin1String MINTo{"MINTo"};
 
+// The batch values both pages keep, and the limits only the test page has.
+inline constexpr QLatin1String BatchNumberKeys[] = {SetVFrom, SetVTo, SetCFrom, SetCTo, DelayTime};
+inline constexpr QLatin1String TestLimitKeys[] = {MAXFrom, MAXTo, MINFrom, MINTo};
+
+// A grid column as its section stores it: one key per row, <prefix><row>, and
+// whether its cells are numbers written with the file's decimal separator.
+struct GridColumn
+{
+    QLatin1String prefix;
+    bool number;
+
+    QString key(int row) const { return prefix + QString::number(row); }
+};
+
+// ProgramPara: the list grid's file number, voltage, current and delay (GrdV1 ...).
+inline constexpr GridColumn ProgramGrid[] = {
+    {QLatin1String("GrdFileNumStr"), false},
+    {QLatin1String("GrdV"), true},
+    {QLatin1String("GrdC"), true},
+    {QLatin1String("GrdW"), true},
+};
+
+// TestPara: the test grid's columns 1 to 8 (Grd1_1 ...): set voltage, set
+// current, measured item, reading, upper and lower limit, delay, verdict. The
+// measured item ("V"/"C") and the verdict are words.
+inline constexpr GridColumn TestGrid[] = {
+    {QLatin1String("Grd1_"), true},  {QLatin1String("Grd2_"), true}, {QLatin1String("Grd3_"), false},
+    {QLatin1String("Grd4_"), true},  {QLatin1String("Grd5_"), true}, {QLatin1String("Grd6_"), true},
+    {QLatin1String("Grd7_"), true},  {QLatin1String("Grd8_"), false},
+};
+
 // The sections whose numbers PreSysDecimal describes.
 inline constexpr QLatin1String NumberSections[] = {SystemPara, HotKeyPara, VoltSweepPara, ProgramPara, TestPara};
 
 // Whether the key's value holds numbers written with the file's decimal
-// separator (Number keys, hot key texts, the number columns of the list and
-// test grids); text keys such as ports, names and measured items do not.
+// separator (number keys, hot key texts, the number columns of ProgramGrid and
+// TestGrid); text keys such as ports, names and measured items do not.
 bool isNumberKey(const QString& section, const QString& key);
 
 // Default value texts.

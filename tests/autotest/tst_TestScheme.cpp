@@ -126,6 +126,8 @@ void TestTestScheme::stepWait_data()
     QTest::newRow("1.005 s has no binary drift") << "1.005" << 1006 << 1006 << 1006;
     QTest::newRow("comma: 0,250 s") << "0,250" << 251 << 251 << 251;
     QTest::newRow("a day") << "86400.000" << 86400001 << 86400001 << 86400001;
+    QTest::newRow("negative: unfit") << "-1.000" << 1 << 601 << 201;
+    QTest::newRow("beyond a timer: unfit") << "1e12" << 1 << 601 << 201;
 }
 
 void TestTestScheme::stepWait()

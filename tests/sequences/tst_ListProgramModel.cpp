@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
+
 using namespace vd;
 
 Q_DECLARE_METATYPE(vd::ListRowFault)
@@ -224,6 +226,8 @@ void TestListProgramModel::milliseconds_data()
     QTest::newRow("empty gives 0") << "" << 0;
     QTest::newRow("1.001 gives 1001") << "1.001" << 1001;
     QTest::newRow("a day") << "86400.000" << 86400000;
+    QTest::newRow("negative gives 0") << "-1.000" << 0;
+    QTest::newRow("beyond the int range") << "1e12" << std::numeric_limits<int>::max();
 }
 
 void TestListProgramModel::milliseconds()

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
+
 using namespace vd;
 
 namespace {
@@ -74,6 +76,8 @@ void TestProgramRun::holdOfARow_data()
     QTest::newRow("2.0004 s holds 2001 ms") << QStringLiteral("2.0004") << 2001;
     QTest::newRow("1.001 s holds 1002 ms (no binary shortfall)") << QStringLiteral("1.001") << 1002;
     QTest::newRow("empty delay holds 1 ms") << QString() << 1;
+    QTest::newRow("negative delay holds 1 ms") << QStringLiteral("-1.000") << 1;
+    QTest::newRow("beyond the int range holds the longest") << QStringLiteral("1e12") << std::numeric_limits<int>::max();
 }
 
 void TestProgramRun::holdOfARow()

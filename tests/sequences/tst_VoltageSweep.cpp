@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
+
 using namespace vd;
 
 namespace {
@@ -114,6 +116,13 @@ void TestVoltageSweep::delayMilliseconds_data()
     QTest::newRow("1.005 s has no binary drift") << 1.005 << 1005;
     QTest::newRow("0.29 s") << 0.29 << 290;
     QTest::newRow("a day") << 86400.0 << 86400000;
+    QTest::newRow("zero steps every millisecond") << 0.0 << 1;
+    QTest::newRow("below a millisecond") << 0.0004 << 1;
+    QTest::newRow("negative") << -2.0 << 1;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 1;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 1;
+    QTest::newRow("milliseconds overflow") << 1e306 << 1;
+    QTest::newRow("beyond the int range") << 1e12 << std::numeric_limits<int>::max();
 }
 
 void TestVoltageSweep::delayMilliseconds()
