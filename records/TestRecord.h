@@ -53,6 +53,14 @@ struct StoredRecord
         default: return {};
         }
     }
+    // Sets the text column at this position (1 DateTimeStr .. 9 Pass).
+    void setText(int position, const QString& value)
+    {
+        QString* columns[] = {&DateTimeStr, &SetVoltage, &SetCurrent, &TestOption, &RealValue,
+                              &MaxValue,    &MinValue,   &Delay,      &Pass};
+        if (position >= 1 && position <= 9)
+            *columns[position - 1] = value;
+    }
 };
 
 } // namespace vd

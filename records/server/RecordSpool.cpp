@@ -119,15 +119,8 @@ bool RecordSpool::oldest(ServerRun* run, QString* error) const
         }
         while (rows.next()) {
             StoredRecord r;
-            r.DateTimeStr = rows.value(0).toString();
-            r.SetVoltage = rows.value(1).toString();
-            r.SetCurrent = rows.value(2).toString();
-            r.TestOption = rows.value(3).toString();
-            r.RealValue = rows.value(4).toString();
-            r.MaxValue = rows.value(5).toString();
-            r.MinValue = rows.value(6).toString();
-            r.Delay = rows.value(7).toString();
-            r.Pass = rows.value(8).toString();
+            for (int column = 1; column <= 9; ++column)
+                r.setText(column, rows.value(column - 1).toString());
             run->records.append(r);
         }
         return true;

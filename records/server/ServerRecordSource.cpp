@@ -22,6 +22,16 @@ QString sqlText(const QSqlError& e)
     return QCoreApplication::translate("vd::RecordServer", "The record server could not answer: %1").arg(e.text().trimmed());
 }
 
+// Runs the prepared statement and ends the open transaction with it: all or nothing.
+RecordStatus execAndCommit(QSqlDatabase& db, QSqlQuery& q, QString* error)
+{
+    if (q.exec() && db.commit())
+        return RecordStatus::Ok;
+    const QSqlError e = q.lastError().isValid() ? q.lastError() : db.lastError();
+    db.rollback();
+    return failed(error, sqlText(e));
+}
+
 // The window's local date-time bounds as instants: the index on recorded_at serves the range.
 QDateTime instant(const QString& text, bool end)
 {
@@ -95,15 +105,8 @@ RecordStatus ServerRecordSource::query(const QString& set, const QString& statio
     while (q.next()) {
         StoredRecord r;
         r.AUTOINC = q.value(0).toLongLong();
-        r.DateTimeStr = q.value(1).toString();
-        r.SetVoltage = q.value(2).toString();
-        r.SetCurrent = q.value(3).toString();
-        r.TestOption = q.value(4).toString();
-        r.RealValue = q.value(5).toString();
-        r.MaxValue = q.value(6).toString();
-        r.MinValue = q.value(7).toString();
-        r.Delay = q.value(8).toString();
-        r.Pass = q.value(9).toString();
+        for (int column = 1; column <= 9; ++column)
+            r.setText(column, q.value(column).toString());
         out->append(r);
     }
     return RecordStatus::Ok;
@@ -125,12 +128,7 @@ RecordStatus ServerRecordSource::deleteRecords(const QString& set, const QVector
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM test_records WHERE record_set = ? AND id IN (%1)").arg(ids.join(QLatin1Char(','))));
     q.addBindValue(set);
-    if (!q.exec() || !db.commit()) {
-        const QSqlError e = q.lastError().isValid() ? q.lastError() : db.lastError();
-        db.rollback();
-        return failed(error, sqlText(e));
-    }
-    return RecordStatus::Ok;
+    return execAndCommit(db, q, error);
 }
 
 RecordStatus ServerRecordSource::deleteSet(const QString& set, QString* error) const
@@ -159,12 +157,7 @@ RecordStatus ServerRecordSource::deleteSet(const QString& set, QString* error) c
     }
     q.prepare(QStringLiteral("DELETE FROM test_records WHERE record_set = ?"));
     q.addBindValue(set);
-    if (!q.exec() || !db.commit()) {
-        const QSqlError e = q.lastError().isValid() ? q.lastError() : db.lastError();
-        db.rollback();
-        return failed(error, sqlText(e));
-    }
-    return RecordStatus::Ok;
+    return execAndCommit(db, q, error);
 }
 
 } // namespace vd
