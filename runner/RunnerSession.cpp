@@ -45,7 +45,7 @@ void RunnerSession::interrupt()
     else if (m_sweep.SweepRunning())
         m_sweep.stop(VoltageSweep::StopReason::Operator);
     else
-        finish(Interrupted, tr("Interrupted before anything was sent to the instrument."));
+        finish(Interrupted, tr("Interrupted while connecting: nothing was set or recorded."));
 }
 
 void RunnerSession::finish(int exitCode, const QString& message)

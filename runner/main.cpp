@@ -47,6 +47,8 @@ int main(int argc, char** argv)
     // The program's own name: the same data folder (settings, records) as the window's.
     QCoreApplication::setApplicationName(QStringLiteral("voltdeck"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VOLTDECK_VERSION));
+    // From the start: a signal that comes while the inputs are read waits in the pipe.
+    TerminationSignals termination;
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString namedSettings = RunnerCommandLine::settingsFile(arguments);
@@ -90,7 +92,6 @@ int main(int argc, char** argv)
     }
 
     RunnerSession session(options, scheme, &out);
-    TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &session, &RunnerSession::interrupt);
     QObject::connect(
         &session, &RunnerSession::done, &app,

@@ -209,8 +209,8 @@ Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent 
 <context>
     <name>vd::RunnerSession</name>
     <message>
-        <source>Interrupted before anything was sent to the instrument.</source>
-        <translation>已中断：尚未向仪器发送任何命令。</translation>
+        <source>Interrupted while connecting: nothing was set or recorded.</source>
+        <translation>在连接时被中断：没有设置任何值，也没有保存记录。</translation>
     </message>
     <message>
         <source>Interrupted: the run under way was stopped and not recorded; the instrument keeps its last set-points.</source>

@@ -11,6 +11,8 @@
 
 using namespace vd;
 
+Q_DECLARE_METATYPE(vd::TestStep)
+
 namespace {
 const QString kDb = QStringLiteral("line7");
 
@@ -44,6 +46,8 @@ private slots:
     void repeatRecordsEachRunUntilOneCannotBe();
     void interruptEndsTheRunUnrecorded_data();
     void interruptEndsTheRunUnrecorded();
+    void schemeBeyondTheInstrumentIsRefused_data();
+    void schemeBeyondTheInstrumentIsRefused();
     void silentInstrumentGivesUpWithinSixSeconds();
     void portThatCannotBeOpenedIsNamed();
     void unreadableSchemeIsRefusedBeforeThePort_data();
@@ -267,6 +271,38 @@ void TestRunnerProcess::interruptEndsTheRunUnrecorded()
     QCOMPARE(instrument.sim.instrument().voltageSet(), 5.0);
 }
 
+void TestRunnerProcess::schemeBeyondTheInstrumentIsRefused_data()
+{
+    QTest::addColumn<TestStep>("secondStep");
+    QTest::addColumn<QString>("message");
+    // The settings allow 120 V and 30 A; the instrument says 30 V and 35 A, and that counts.
+    QTest::newRow("voltage above the instrument's maximum")
+        << schemeStep(31.0, 1.0, QStringLiteral("V"), 32.0, 30.0, 0.3)
+        << "Step 2: the set voltage or current is negative or above the maximum (30.000 V, 35.000 A)";
+    QTest::newRow("negative current") << schemeStep(5.0, -0.5, QStringLiteral("V"), 5.1, 4.9, 0.3)
+                                      << "Step 2: the set voltage or current is negative";
+    QTest::newRow("delay beyond any wait") << schemeStep(5.0, 1.0, QStringLiteral("V"), 5.1, 4.9, 9e6)
+                                           << "Step 2: the delay is negative or too long";
+}
+
+void TestRunnerProcess::schemeBeyondTheInstrumentIsRefused()
+{
+    QFETCH(TestStep, secondStep);
+    QFETCH(QString, message);
+    RunnerRig rig;
+    SimulatedInstrument instrument(rig.dir.path());
+    QVERIFY(instrument.start());
+    const QString scheme = rig.writeScheme(QStringLiteral("s.Gng"), {vStep(5.0, 5.1, 4.9), secondStep}, kDb);
+    const RunnerResult r = rig.run({QStringLiteral("--port"), instrument.port, scheme});
+    QVERIFY2(r.finished, qPrintable(r.err));
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    // Refused as a whole: not even the first step was set, nothing recorded.
+    QVERIFY(instrument.setLines("VOLT ").isEmpty());
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFileInfo::exists(rig.recordFile(kDb)));
+}
+
 void TestRunnerProcess::silentInstrumentGivesUpWithinSixSeconds()
 {
     RunnerRig rig;
@@ -315,6 +351,8 @@ void TestRunnerProcess::unreadableSchemeIsRefusedBeforeThePort_data()
     QTest::newRow("no steps") << QByteArray("[TestPara]\nTestStepTotalIndex=-1\nGrd1_1=5\n") << "has no step to run";
     QTest::newRow("only empty steps") << QByteArray("[TestPara]\nTestStepTotalIndex=2\nTestDBName=x\n")
                                       << "has no step to run";
+    QTest::newRow("database outside DB") << QByteArray("[TestPara]\nTestDBName=../../elsewhere\nGrd1_1=5\nGrd2_1=1\n")
+                                         << "database name \"../../elsewhere\" cannot be used";
 }
 
 void TestRunnerProcess::unreadableSchemeIsRefusedBeforeThePort()
@@ -330,7 +368,8 @@ void TestRunnerProcess::unreadableSchemeIsRefusedBeforeThePort()
     QVERIFY(r.finished);
     QCOMPARE(r.status, QProcess::NormalExit);
     QCOMPARE(r.exitCode, 2);
-    QVERIFY2(r.err.contains(scheme) && r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(r.err.contains(scheme) || r.err.contains(QStringLiteral("database name")), qPrintable(r.err));
     QVERIFY2(!r.err.contains(QStringLiteral("no-such-port")), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
 }
