@@ -1,27 +1,15 @@
 #include "VoltdeckApplication.h"
 
 #include "ErrorBox.h"
+#include "TerminationSignals.h"
 
 #include <QPalette>
 #include <QStyleFactory>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QWidget>
-#include <csignal>
 #include <exception>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vd {
-namespace {
-int g_signalFds[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(g_signalFds[0], &byte, 1);
-}
-} // namespace
 
 VoltdeckApplication::VoltdeckApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -79,22 +67,12 @@ void VoltdeckApplication::MyErrorProc(const QString& message)
 
 void VoltdeckApplication::closeOnTerminationSignals(QWidget* mainWindow)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);
+    auto* termination = new TerminationSignals(this);
     QPointer<QWidget> window(mainWindow);
-    connect(notifier, &QSocketNotifier::activated, this, [window] {
-        char byte;
-        [[maybe_unused]] const auto n = ::read(g_signalFds[1], &byte, 1);
+    connect(termination, &TerminationSignals::received, this, [window] {
         if (window)
             window->close();
     });
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
 }
 
 } // namespace vd

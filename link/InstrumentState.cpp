@@ -84,6 +84,7 @@ bool InstrumentState::identify(const QByteArray& line)
             return false;
     }
     const QString text = QString::fromLatin1(body);
+    IdentificationText = QString::fromLatin1(text7);
     InstrumentModel = GetDelimitedField(text, QLatin1Char(','), 1).left(kModelMaxLength);
     SetCVCCLimit(InstrumentModel);
     TimingProfile = timingProfileForIdentification(text);

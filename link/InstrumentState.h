@@ -21,6 +21,7 @@ class InstrumentState : public QObject
 public:
     explicit InstrumentState(QObject* parent = nullptr);
 
+    QString IdentificationText;  // the whole "*IDN?" answer, without its line end
     QString InstrumentModel;
     double ModelVoltageLimit = 0.0;
     double ModelCurrentLimit = 0.0;

@@ -1,5 +1,6 @@
 #include "VoltageSweep.h"
 
+#include "Helpers.h"
 #include "InstrumentState.h"
 #include "LinkEngine.h"
 #include "Milliseconds.h"
@@ -66,6 +67,38 @@ int VoltageSweep::delayMs(double seconds)
 double VoltageSweep::roundSetPoint(double volts)
 {
     return std::nearbyint(volts * 10000.0) / 10000.0;
+}
+
+VoltageSweep::Refusal VoltageSweep::checkBounds(const Inputs& in, double voltageMaximum)
+{
+    for (double value : {in.start, in.stop, in.step}) {
+        if (!(value >= 0.0 && value <= voltageMaximum))
+            return Refusal::ValueOutOfRange;
+    }
+    if (!(in.delaySeconds >= MinDelaySeconds && in.delaySeconds <= MaxDelaySeconds))
+        return Refusal::DelayOutOfRange;
+    return Refusal::None;
+}
+
+QString VoltageSweep::refusalText(Refusal refusal, double voltageMaximum)
+{
+    switch (refusal) {
+    case Refusal::EndNotAboveBegin:
+        return tr("End value should be bigger than begin value, please reset it.");
+    case Refusal::StepNotPositive:
+        return tr("The step value should be bigger than 0, please reset it.");
+    case Refusal::NotConnected:
+        return tr("The instrument is not connected: the sweep cannot start.");
+    case Refusal::ValueOutOfRange:
+        return tr("The begin, end and step values must lie between 0 and the voltage maximum (%1 V).")
+            .arg(FloatToStrFixed(voltageMaximum, 3));
+    case Refusal::DelayOutOfRange:
+        return tr("The delay must lie between %1 s and %2 s.")
+            .arg(FloatToStrFixed(MinDelaySeconds, 1), FloatToStrFixed(MaxDelaySeconds, 0));
+    case Refusal::None:
+        break;
+    }
+    return QString();
 }
 
 VoltageSweep::Refusal VoltageSweep::run()

@@ -17,7 +17,7 @@ class VoltageSweep : public QObject
     Q_OBJECT
 public:
     enum class State { Idle, Running, Paused };
-    enum class Refusal { None, NotConnected, EndNotAboveBegin, StepNotPositive };
+    enum class Refusal { None, NotConnected, EndNotAboveBegin, StepNotPositive, ValueOutOfRange, DelayOutOfRange };
     enum class StopReason { Finished, Operator, LinkLost };
 
     struct Inputs {
@@ -26,6 +26,10 @@ public:
         double step = 1.0;
         double delaySeconds = 1.0;
     };
+
+    // The bounds of the inputs: begin, end and step 0..the voltage maximum, the delay these.
+    static constexpr double MinDelaySeconds = 0.1;
+    static constexpr double MaxDelaySeconds = 86400.0;
 
     VoltageSweep(LinkEngine* engine, Poller* poller, const InstrumentState* instrument,
                  SetPointPath* setPoints, QObject* parent = nullptr);
@@ -45,6 +49,11 @@ public:
     double SweepIncrement() const { return m_increment; }
     int stepIntervalMs() const { return m_timer.interval(); }
     bool isStepTimerActive() const { return m_timer.isActive(); }
+
+    // Inputs beyond their bounds (the panel's inputs cannot hold such values, typed ones can).
+    static Refusal checkBounds(const Inputs& in, double voltageMaximum);
+    // What to tell the operator, in the current language.
+    static QString refusalText(Refusal refusal, double voltageMaximum);
 
     // Whole intervals that fill the range with steps no larger than `step`; at least one, so a
     // range far below the step still goes from begin to end.

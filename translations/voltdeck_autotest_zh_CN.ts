@@ -144,32 +144,8 @@
 <context>
     <name>vd::AutoTestPage</name>
     <message>
-        <source>The instrument is not connected: the test was not started.</source>
-        <translation>仪器未连接：测试没有开始。</translation>
-    </message>
-    <message>
-        <source>Step %1: the set voltage or current is negative or above the maximum (%2 V, %3 A). The test was not started.</source>
-        <translation>步骤 %1：设置电压或电流为负值或超过最大值（%2 V，%3 A）。测试没有开始。</translation>
-    </message>
-    <message>
-        <source>Step %1: the delay is negative or too long to wait for. The test was not started.</source>
-        <translation>步骤 %1：延时为负值或过长，无法等待。测试没有开始。</translation>
-    </message>
-    <message>
         <source>No reading</source>
         <translation>无读数</translation>
-    </message>
-    <message>
-        <source>Pass the test!</source>
-        <translation>测试通过！</translation>
-    </message>
-    <message>
-        <source>Fail the test!</source>
-        <translation>测试失败！</translation>
-    </message>
-    <message>
-        <source>The link to the instrument was lost: the test was stopped and nothing was recorded.</source>
-        <translation>与仪器的连接已断开：测试已停止，没有保存任何记录。</translation>
     </message>
     <message>
         <source>Save Auto Test Scheme As</source>
@@ -197,6 +173,40 @@
     <message>
         <source>Cannot read the file %1.</source>
         <translation>无法读取文件 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>vd::AutoTestMessages</name>
+    <message>
+        <source>The instrument is not connected: the test was not started.</source>
+        <translation>仪器未连接：测试没有开始。</translation>
+    </message>
+    <message>
+        <source>Step %1: the set voltage or current is negative or above the maximum (%2 V, %3 A). The test was not started.</source>
+        <translation>步骤 %1：设置电压或电流为负值或超过最大值（%2 V，%3 A）。测试没有开始。</translation>
+    </message>
+    <message>
+        <source>Step %1: the delay is negative or too long to wait for. The test was not started.</source>
+        <translation>步骤 %1：延时为负值或过长，无法等待。测试没有开始。</translation>
+    </message>
+    <message>
+        <source>The link to the instrument was lost: the test was stopped and nothing was recorded.</source>
+        <translation>与仪器的连接已断开：测试已停止，没有保存任何记录。</translation>
+    </message>
+    <message>
+        <source>Pass the test!</source>
+        <translation>测试通过！</translation>
+    </message>
+    <message>
+        <source>Fail the test!</source>
+        <translation>测试失败！</translation>
+    </message>
+</context>
+<context>
+    <name>vd::TestSchemeFile</name>
+    <message>
+        <source>The auto test scheme %1 has no step to run.</source>
+        <translation>自动测试方案 %1 中没有可运行的步骤。</translation>
     </message>
 </context>
 </TS>

@@ -24,4 +24,11 @@
         <translation>无法打开串口 %1：%2</translation>
     </message>
 </context>
+<context>
+    <name>vd::InstrumentLink</name>
+    <message>
+        <source>The instrument on %1 did not answer within %2 s: check that it is switched on and connected, and that its baud rate and parity are those of the settings.</source>
+        <translation>%1 上的仪器在 %2 秒内没有应答：请检查仪器是否已开机并已连接，以及其波特率和校验位是否与设置一致。</translation>
+    </message>
+</context>
 </TS>

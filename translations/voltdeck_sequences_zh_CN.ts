@@ -51,6 +51,9 @@
         <source>Stop</source>
         <translation>停止</translation>
     </message>
+</context>
+<context>
+    <name>vd::VoltageSweep</name>
     <message>
         <source>End value should be bigger than begin value, please reset it.</source>
         <translation>停止值要大于开始值，请重新设置！</translation>
@@ -62,6 +65,14 @@
     <message>
         <source>The instrument is not connected: the sweep cannot start.</source>
         <translation>仪器未连接，电压扫描无法开始。</translation>
+    </message>
+    <message>
+        <source>The begin, end and step values must lie between 0 and the voltage maximum (%1 V).</source>
+        <translation>开始值、停止值和电压步进必须在 0 与电压最大值（%1 V）之间。</translation>
+    </message>
+    <message>
+        <source>The delay must lie between %1 s and %2 s.</source>
+        <translation>延时必须在 %1 秒与 %2 秒之间。</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "AutoTestPage.h"
 
+#include "AutoTestMessages.h"
 #include "DataFolder.h"
 #include "ErrorBox.h"
 #include "IniFile.h"
@@ -10,6 +11,7 @@
 #include "TestGridView.h"
 #include "TestParaFile.h"
 #include "TestRunPanel.h"
+#include "TestSchemeFile.h"
 #include "TestSetPanel.h"
 
 #include <QFileDialog>
@@ -92,10 +94,7 @@ void AutoTestPage::applyTestPara(const TestParaStru& para)
 
 TestScheme AutoTestPage::scheme() const
 {
-    TestScheme s;
-    s.steps = m_setPanel->model()->steps();
-    s.databaseName = RecordDatabase::normalizedName(m_runPanel->databaseName()->text());
-    return s;
+    return TestSchemeFile::fromTestPara(testPara());
 }
 
 void AutoTestPage::normalizeDatabaseName()
@@ -113,25 +112,9 @@ void AutoTestPage::showError(const QString& message)
 
 void AutoTestPage::showRefusal(const AutoTestRun::Check& check)
 {
-    switch (check.refusal) {
-    case AutoTestRun::Refusal::NotConnected:
-        showError(tr("The instrument is not connected: the test was not started."));
-        break;
-    case AutoTestRun::Refusal::ValueOutOfRange:
-        showError(tr("Step %1: the set voltage or current is negative or above the maximum (%2 V, %3 A). "
-                     "The test was not started.")
-                      .arg(check.step)
-                      .arg(TestStep::numberText(m_cvMax, 3), TestStep::numberText(m_ccMax, 3)));
-        break;
-    case AutoTestRun::Refusal::DelayOutOfRange:
-        showError(tr("Step %1: the delay is negative or too long to wait for. The test was not started.")
-                      .arg(check.step));
-        break;
-    case AutoTestRun::Refusal::None:
-    case AutoTestRun::Refusal::Busy:
-    case AutoTestRun::Refusal::NoSteps:
-        break;
-    }
+    const QString text = AutoTestMessages::refusal(check, m_cvMax, m_ccMax);
+    if (!text.isEmpty())
+        showError(text);
 }
 
 void AutoTestPage::ButtonTestStepClick()
@@ -190,16 +173,13 @@ void AutoTestPage::onStepJudged(const AutoTestRun::StepResult& result)
 
 void AutoTestPage::showRecordFailure(const AutoTestRun::Outcome& outcome)
 {
-    if (outcome.recordStatus == RecordStatus::FileError)
-        showError(outcome.recordError);
-    else
-        showError(RecordDatabase::fileErrorText() + QLatin1Char('\n') + outcome.recordError);
+    showError(AutoTestMessages::recordFailure(outcome));
 }
 
 void AutoTestPage::showVerdict(bool passed)
 {
     QMessageBox box(passed ? QMessageBox::Information : QMessageBox::Critical, m_window->window()->windowTitle(),
-                    passed ? tr("Pass the test!") : tr("Fail the test!"), QMessageBox::Ok, m_window);
+                    AutoTestMessages::verdict(passed), QMessageBox::Ok, m_window);
     box.setObjectName(QStringLiteral("TestVerdictBox"));
     box.exec();
 }
@@ -211,7 +191,7 @@ void AutoTestPage::onFinished(const AutoTestRun::Outcome& outcome)
     if (completed && outcome.recorded && !recordOk)
         showRecordFailure(outcome);
     if (outcome.reason == AutoTestRun::EndReason::LinkLost)
-        showError(tr("The link to the instrument was lost: the test was stopped and nothing was recorded."));
+        showError(AutoTestMessages::linkLost());
 
     if (outcome.mode == AutoTestRun::Mode::SingleStep) {
         if (completed && recordOk) {

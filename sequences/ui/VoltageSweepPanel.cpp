@@ -44,7 +44,7 @@ VoltageSweepPanel::VoltageSweepPanel(QWidget* parent)
         m_inputs[i] = new BoundedSpinBox(this);
         m_inputs[i]->setObjectName(QLatin1String(kInputNames[i]));
         m_inputs[i]->setDecimals(i == 3 ? 2 : 3);
-        m_inputs[i]->setRange(i == 3 ? 0.1 : 0.0, i == 3 ? 86400.0 : 120.0);
+        m_inputs[i]->setRange(i == 3 ? VoltageSweep::MinDelaySeconds : 0.0, i == 3 ? VoltageSweep::MaxDelaySeconds : 120.0);
         m_inputs[i]->setValue(defaults[i]);
         m_inputs[i]->setAlignment(Qt::AlignRight);
         m_units[i] = new QLabel(i == 3 ? QStringLiteral("S") : QStringLiteral("V"), this);
@@ -112,28 +112,13 @@ void VoltageSweepPanel::setVoltageBound(double cvMax)
         m_inputs[i]->setMaximum(cvMax);
 }
 
-QString VoltageSweepPanel::refusalMessage(VoltageSweep::Refusal refusal)
-{
-    switch (refusal) {
-    case VoltageSweep::Refusal::EndNotAboveBegin:
-        return tr("End value should be bigger than begin value, please reset it.");
-    case VoltageSweep::Refusal::StepNotPositive:
-        return tr("The step value should be bigger than 0, please reset it.");
-    case VoltageSweep::Refusal::NotConnected:
-        return tr("The instrument is not connected: the sweep cannot start.");
-    case VoltageSweep::Refusal::None:
-        break;
-    }
-    return QString();
-}
-
 void VoltageSweepPanel::ButtonVoltageRunClick()
 {
     if (!m_sweep)
         return;
     const VoltageSweep::Refusal refusal = m_sweep->run();
     if (refusal != VoltageSweep::Refusal::None)
-        ErrorBox::MyErrorProc(refusalMessage(refusal), window());
+        ErrorBox::MyErrorProc(VoltageSweep::refusalText(refusal, m_inputs[0]->maximum()), window());
 }
 
 void VoltageSweepPanel::ButtonVoltagePauseClick()

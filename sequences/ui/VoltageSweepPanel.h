@@ -36,9 +36,6 @@ public:
     void ButtonVoltagePauseClick();
     void ButtonVoltageStopClick();
 
-    // The operator's message for a refused Run, in the current language.
-    static QString refusalMessage(VoltageSweep::Refusal refusal);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -17,7 +17,8 @@ trap cleanup EXIT
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 prog=$root/usr/lib/voltdeck
-for f in usr/bin/voltdeck usr/bin/psu-sim usr/lib/voltdeck/voltdeck usr/lib/voltdeck/psu-sim \
+for f in usr/bin/voltdeck usr/bin/voltdeck-run usr/bin/psu-sim usr/lib/voltdeck/voltdeck usr/lib/voltdeck/voltdeck-run \
+         usr/lib/voltdeck/psu-sim \
          usr/lib/voltdeck/sysdb.dll usr/lib/voltdeck/help/en/index.html usr/lib/voltdeck/help/zh_CN/index.html \
          usr/lib/voltdeck/help/manual.css usr/share/applications/voltdeck.desktop \
          usr/share/icons/hicolor/scalable/apps/voltdeck.svg; do
@@ -59,4 +60,13 @@ as_operator "$root/usr/bin/voltdeck" --window-size 1014x704 --quit-after 6000 --
 [ -s "$home/shot.png" ] || { echo "FAIL: the installed program did not run"; exit 1; }
 grep -q 'IDN?' "$scratch/sim.log" || { echo "FAIL: the installed program never spoke to the simulator"; cat "$scratch/sim.log"; exit 1; }
 grep -qE 'MEAS|meas' "$scratch/sim.log" || { echo "FAIL: no readings polled"; exit 1; }
+
+# The runner finds the same settings and records a scheme into the same data folder.
+as_operator "$root/usr/bin/voltdeck-run" --identify --json > "$home/identify.json" \
+  || { echo "FAIL: the installed runner did not identify the simulator"; exit 1; }
+grep -q '"model":"K3562"' "$home/identify.json" || { echo "FAIL: runner identification"; cat "$home/identify.json"; exit 1; }
+printf '[TestPara]\nTestStepTotalIndex=0\nTestDBName=package\nGrd1_1=5\nGrd2_1=1\nGrd3_1=V\nGrd5_1=30\nGrd6_1=-1\nGrd7_1=0.2\n' > "$home/check.Gng"
+as_operator "$root/usr/bin/voltdeck-run" "$home/check.Gng" > "$home/run.txt" \
+  || { echo "FAIL: the installed runner could not run a scheme"; cat "$home/run.txt"; exit 1; }
+[ -f "$home/.local/share/voltdeck/DB/package.mdb" ] || { echo "FAIL: runner records not in the user's data folder"; exit 1; }
 echo "PASS: $(basename "$deb") installs into a scratch root and reaches the simulator"

@@ -1,0 +1,218 @@
+#include "RunnerOptions.h"
+
+#include "RecordDatabase.h"
+#include "SystemParaStru.h"
+
+#include <QCommandLineParser>
+#include <QLocale>
+#include <cmath>
+
+namespace vd {
+
+namespace {
+constexpr int kMostRepeats = 1000000;
+
+// "12.5" or "12,5": a number typed on any keyboard; nothing else.
+bool readNumber(QString text, double* value)
+{
+    bool ok = false;
+    *value = QLocale::c().toDouble(text.replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    return ok && std::isfinite(*value);
+}
+
+bool readWhole(const QString& text, int lowest, int highest, int* value)
+{
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (!ok || n < lowest || n > highest)
+        return false;
+    *value = int(n);
+    return true;
+}
+
+std::optional<int> parityFromName(const QString& name)
+{
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("none"))
+        return 0;
+    if (n == QLatin1String("odd"))
+        return 1;
+    if (n == QLatin1String("even"))
+        return 2;
+    return std::nullopt;
+}
+} // namespace
+
+LinkConfig RunnerOptions::linkConfig(const SystemParaStru& system) const
+{
+    LinkConfig config;
+    config.port = LinkPortSettings{port.value_or(system.CommPort), baud.value_or(system.CommBaud),
+                                   parity.value_or(system.CommParity)};
+    config.CV_MAX = system.CV_MAX;
+    return config;
+}
+
+QString RunnerCommandLine::programName()
+{
+    return QStringLiteral("voltdeck-run");
+}
+
+QString RunnerCommandLine::settingsFile(const QStringList& arguments)
+{
+    const QString option = QStringLiteral("--settings");
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--"))
+            break;
+        if (a == option && i + 1 < arguments.size())
+            return arguments.at(i + 1);
+        if (a.startsWith(option + QLatin1Char('=')))
+            return a.mid(option.size() + 1);
+    }
+    return QString();
+}
+
+QString RunnerCommandLine::seeHelpText()
+{
+    return tr("Run \"%1 --help\" for the options.").arg(programName());
+}
+
+RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments, RunnerOptions* options,
+                                                   QString* text)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Runs auto-test schemes (.Gng files) on the power supply without a window, and records them as the "
+           "AutoTest page does.\n\n"
+           "  %1 [options] SCHEME.Gng\n"
+           "  %1 [options] --identify\n"
+           "  %1 [options] --sweep BEGIN END STEP DELAY\n\n"
+           "Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent instrument, "
+           "scheme, record file), 130 interrupted (nothing of the run under way is recorded).")
+            .arg(programName()));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, tr("Shows this help."));
+    const QCommandLineOption version(QStringLiteral("version"), tr("Shows the version."));
+    const QCommandLineOption settings(QStringLiteral("settings"),
+                                      tr("Settings file to use instead of the program's own syscfg.ini."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption port(QStringLiteral("port"), tr("Serial port (overrides the settings)."),
+                                  QStringLiteral("PATH"));
+    const QCommandLineOption baud(QStringLiteral("baud"), tr("Baud rate (overrides the settings)."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption parity(QStringLiteral("parity"), tr("Parity: none, odd or even (overrides the settings)."),
+                                    QStringLiteral("none|odd|even"));
+    const QCommandLineOption db(QStringLiteral("db"), tr("Record database name instead of the scheme's: DB/NAME.mdb."),
+                                QStringLiteral("NAME"));
+    const QCommandLineOption station(
+        QStringLiteral("station"),
+        tr("Test station name for records kept on the record server (default: the settings' station, else the host name)."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption repeat(QStringLiteral("repeat"),
+                                    tr("Runs the scheme N times, each run recorded; stops at the first run that "
+                                       "could not be recorded."),
+                                    QStringLiteral("N"));
+    const QCommandLineOption json(QStringLiteral("json"), tr("One JSON object per line on standard output."));
+    const QCommandLineOption identify(QStringLiteral("identify"),
+                                      tr("Prints the instrument's identification, model, timing profile and maxima."));
+    const QCommandLineOption sweep(QStringLiteral("sweep"),
+                                   tr("Runs a voltage sweep: BEGIN, END and STEP in volts, DELAY in seconds."));
+    parser.addOptions({help, version, settings, port, baud, parity, db, station, repeat, json, identify, sweep});
+    parser.addPositionalArgument(QStringLiteral("SCHEME.Gng"), tr("The auto-test scheme to run."));
+
+    if (!parser.parse(arguments)) {
+        *text = parser.errorText();
+        return Result::Error;
+    }
+    if (parser.isSet(help)) {
+        *text = parser.helpText();
+        return Result::Help;
+    }
+    if (parser.isSet(version)) {
+        *text = programName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
+        return Result::Version;
+    }
+
+    RunnerOptions o;
+    o.settingsFile = parser.value(settings);
+    o.json = parser.isSet(json);
+    o.station = parser.value(station);
+    if (parser.isSet(port)) {
+        o.port = parser.value(port).trimmed();
+        if (o.port->isEmpty()) {
+            *text = tr("--port wants the path of a serial port.");
+            return Result::Error;
+        }
+    }
+    if (parser.isSet(baud)) {
+        int n = 0;
+        if (!readWhole(parser.value(baud), 1, 4000000, &n)) {
+            *text = tr("--baud wants a baud rate such as 9600, not \"%1\".").arg(parser.value(baud));
+            return Result::Error;
+        }
+        o.baud = n;
+    }
+    if (parser.isSet(parity)) {
+        o.parity = parityFromName(parser.value(parity));
+        if (!o.parity) {
+            *text = tr("--parity wants none, odd or even, not \"%1\".").arg(parser.value(parity));
+            return Result::Error;
+        }
+    }
+    if (parser.isSet(db)) {
+        const QString name = RecordDatabase::normalizedName(parser.value(db));
+        if (!RecordDatabase::isSafeName(name)) {
+            *text = tr("The database name \"%1\" cannot be used: it must not hold path separators, \"..\" or "
+                       "control characters.")
+                        .arg(parser.value(db));
+            return Result::Error;
+        }
+        o.databaseName = name;
+    }
+    if (parser.isSet(repeat) && !readWhole(parser.value(repeat), 1, kMostRepeats, &o.repeat)) {
+        *text = tr("--repeat wants a number of runs from 1 to %1, not \"%2\".").arg(kMostRepeats).arg(parser.value(repeat));
+        return Result::Error;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (parser.isSet(identify) && parser.isSet(sweep)) {
+        *text = tr("--identify and --sweep cannot be used together.");
+        return Result::Error;
+    }
+    if (parser.isSet(identify) || parser.isSet(sweep)) {
+        for (const QCommandLineOption* schemeOnly : {&db, &repeat}) {
+            if (parser.isSet(*schemeOnly)) {
+                *text = tr("--%1 applies to a scheme run only.").arg(schemeOnly->names().constLast());
+                return Result::Error;
+            }
+        }
+    }
+    if (parser.isSet(identify)) {
+        if (!positional.isEmpty()) {
+            *text = tr("--identify takes no scheme.");
+            return Result::Error;
+        }
+        o.mode = RunnerOptions::Mode::Identify;
+    } else if (parser.isSet(sweep)) {
+        double values[4] = {};
+        bool ok = positional.size() == 4;
+        for (int i = 0; ok && i < 4; ++i)
+            ok = readNumber(positional.at(i), &values[i]);
+        if (!ok) {
+            *text = tr("--sweep wants four numbers: BEGIN END STEP (volts) and DELAY (seconds).");
+            return Result::Error;
+        }
+        o.mode = RunnerOptions::Mode::Sweep;
+        o.sweep = VoltageSweep::Inputs{values[0], values[1], values[2], values[3]};
+    } else {
+        if (positional.size() != 1) {
+            *text = positional.isEmpty() ? tr("No scheme given: name one .Gng file.")
+                                         : tr("One scheme at a time: %1 were given.").arg(positional.size());
+            return Result::Error;
+        }
+        o.schemePath = positional.first();
+    }
+    *options = o;
+    return Result::Run;
+}
+
+} // namespace vd

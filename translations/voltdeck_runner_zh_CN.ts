@@ -1,0 +1,228 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>vd::RunnerCommandLine</name>
+    <message>
+        <source>Run &quot;%1 --help&quot; for the options.</source>
+        <translation>运行 &quot;%1 --help&quot; 查看选项。</translation>
+    </message>
+    <message>
+        <source>Runs auto-test schemes (.Gng files) on the power supply without a window, and records them as the AutoTest page does.
+
+  %1 [options] SCHEME.Gng
+  %1 [options] --identify
+  %1 [options] --sweep BEGIN END STEP DELAY
+
+Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent instrument, scheme, record file), 130 interrupted (nothing of the run under way is recorded).</source>
+        <translation>无窗口运行自动测试方案（.Gng 文件），并像自动测试页面一样保存记录。
+
+  %1 [选项] SCHEME.Gng
+  %1 [选项] --identify
+  %1 [选项] --sweep BEGIN END STEP DELAY
+
+退出码：0 所有步骤通过，1 有步骤未通过，2 无法运行（串口、仪器无应答、方案、记录文件），130 被中断（正在进行的测试不保存记录）。</translation>
+    </message>
+    <message>
+        <source>Shows this help.</source>
+        <translation>显示本帮助。</translation>
+    </message>
+    <message>
+        <source>Shows the version.</source>
+        <translation>显示版本。</translation>
+    </message>
+    <message>
+        <source>Settings file to use instead of the program&apos;s own syscfg.ini.</source>
+        <translation>使用此设置文件代替程序自己的 syscfg.ini。</translation>
+    </message>
+    <message>
+        <source>Serial port (overrides the settings).</source>
+        <translation>串口（覆盖设置）。</translation>
+    </message>
+    <message>
+        <source>Baud rate (overrides the settings).</source>
+        <translation>波特率（覆盖设置）。</translation>
+    </message>
+    <message>
+        <source>Parity: none, odd or even (overrides the settings).</source>
+        <translation>校验位：none（无）、odd（奇）或 even（偶）（覆盖设置）。</translation>
+    </message>
+    <message>
+        <source>Record database name instead of the scheme&apos;s: DB/NAME.mdb.</source>
+        <translation>记录数据库名称，代替方案中的名称：DB/NAME.mdb。</translation>
+    </message>
+    <message>
+        <source>Test station name for records kept on the record server (default: the settings&apos; station, else the host name).</source>
+        <translation>保存到记录服务器时使用的测试工位名（默认：设置中的工位，否则为主机名）。</translation>
+    </message>
+    <message>
+        <source>Runs the scheme N times, each run recorded; stops at the first run that could not be recorded.</source>
+        <translation>运行方案 N 次，每次运行都保存记录；遇到第一次无法保存记录的运行即停止。</translation>
+    </message>
+    <message>
+        <source>One JSON object per line on standard output.</source>
+        <translation>在标准输出上每行输出一个 JSON 对象。</translation>
+    </message>
+    <message>
+        <source>Prints the instrument&apos;s identification, model, timing profile and maxima.</source>
+        <translation>显示仪器的识别信息、型号、时序类型和最大值。</translation>
+    </message>
+    <message>
+        <source>Runs a voltage sweep: BEGIN, END and STEP in volts, DELAY in seconds.</source>
+        <translation>运行电压扫描：BEGIN、END 和 STEP 单位为伏，DELAY 单位为秒。</translation>
+    </message>
+    <message>
+        <source>The auto-test scheme to run.</source>
+        <translation>要运行的自动测试方案。</translation>
+    </message>
+    <message>
+        <source>--port wants the path of a serial port.</source>
+        <translation>--port 需要串口的路径。</translation>
+    </message>
+    <message>
+        <source>--baud wants a baud rate such as 9600, not &quot;%1&quot;.</source>
+        <translation>--baud 需要波特率（例如 9600），而不是“%1”。</translation>
+    </message>
+    <message>
+        <source>--parity wants none, odd or even, not &quot;%1&quot;.</source>
+        <translation>--parity 需要 none、odd 或 even，而不是“%1”。</translation>
+    </message>
+    <message>
+        <source>The database name &quot;%1&quot; cannot be used: it must not hold path separators, &quot;..&quot; or control characters.</source>
+        <translation>数据库名称“%1”不能使用：其中不能含有路径分隔符、“..”或控制字符。</translation>
+    </message>
+    <message>
+        <source>--repeat wants a number of runs from 1 to %1, not &quot;%2&quot;.</source>
+        <translation>--repeat 需要 1 到 %1 之间的运行次数，而不是“%2”。</translation>
+    </message>
+    <message>
+        <source>--identify and --sweep cannot be used together.</source>
+        <translation>--identify 和 --sweep 不能同时使用。</translation>
+    </message>
+    <message>
+        <source>--%1 applies to a scheme run only.</source>
+        <translation>--%1 只适用于运行方案。</translation>
+    </message>
+    <message>
+        <source>--identify takes no scheme.</source>
+        <translation>--identify 不需要方案。</translation>
+    </message>
+    <message>
+        <source>--sweep wants four numbers: BEGIN END STEP (volts) and DELAY (seconds).</source>
+        <translation>--sweep 需要四个数：BEGIN END STEP（伏）和 DELAY（秒）。</translation>
+    </message>
+    <message>
+        <source>No scheme given: name one .Gng file.</source>
+        <translation>没有给出方案：请指定一个 .Gng 文件。</translation>
+    </message>
+    <message>
+        <source>One scheme at a time: %1 were given.</source>
+        <translation>一次只能运行一个方案：给出了 %1 个。</translation>
+    </message>
+</context>
+<context>
+    <name>vd::RunnerMain</name>
+    <message>
+        <source>The settings file %1 does not exist or cannot be read.</source>
+        <translation>设置文件 %1 不存在或无法读取。</translation>
+    </message>
+    <message>
+        <source>The scheme&apos;s database name &quot;%1&quot; cannot be used: choose another one with --db.</source>
+        <translation>方案的数据库名称“%1”不能使用：请用 --db 指定其他名称。</translation>
+    </message>
+</context>
+<context>
+    <name>vd::RunnerOutput</name>
+    <message>
+        <source>no reading</source>
+        <translation>无读数</translation>
+    </message>
+    <message>
+        <source>Step %1: set %2 V, %3 A; %4 = %5, limits %6 and %7: %8</source>
+        <translation>步骤 %1：设置 %2 V，%3 A；%4 = %5，限值 %6 和 %7：%8</translation>
+    </message>
+    <message>
+        <source>Run %1 of %2, </source>
+        <translation>第 %1/%2 次运行，</translation>
+    </message>
+    <message>
+        <source>%1 steps: %2 passed, %3 failed.</source>
+        <translation>%1 个步骤：%2 个通过，%3 个未通过。</translation>
+    </message>
+    <message>
+        <source>Stopped before the end.</source>
+        <translation>在结束前停止。</translation>
+    </message>
+    <message>
+        <source>Nothing was recorded.</source>
+        <translation>没有保存记录。</translation>
+    </message>
+    <message>
+        <source>Recorded in %1.</source>
+        <translation>记录保存在 %1。</translation>
+    </message>
+    <message>
+        <source>Port: %1</source>
+        <translation>串口：%1</translation>
+    </message>
+    <message>
+        <source>Identification: %1</source>
+        <translation>识别信息：%1</translation>
+    </message>
+    <message>
+        <source>Model: %1</source>
+        <translation>型号：%1</translation>
+    </message>
+    <message>
+        <source>Timing profile: %1</source>
+        <translation>时序类型：%1</translation>
+    </message>
+    <message>
+        <source>fast</source>
+        <translation>快速</translation>
+    </message>
+    <message>
+        <source>standard</source>
+        <translation>标准</translation>
+    </message>
+    <message>
+        <source>Voltage maximum: %1 V</source>
+        <translation>电压最大值：%1 V</translation>
+    </message>
+    <message>
+        <source>Current maximum: %1 A</source>
+        <translation>电流最大值：%1 A</translation>
+    </message>
+    <message>
+        <source>Sweep step %1 of %2: %3 V</source>
+        <translation>扫描步骤 %1/%2：%3 V</translation>
+    </message>
+    <message>
+        <source>Sweep finished: %1 set-points sent.</source>
+        <translation>扫描完成：已发送 %1 个设定值。</translation>
+    </message>
+    <message>
+        <source>Sweep stopped after %1 of %2 set-points.</source>
+        <translation>扫描在发送 %2 个设定值中的 %1 个后停止。</translation>
+    </message>
+</context>
+<context>
+    <name>vd::RunnerSession</name>
+    <message>
+        <source>Interrupted while connecting: nothing was set or recorded.</source>
+        <translation>在连接时被中断：没有设置任何值，也没有保存记录。</translation>
+    </message>
+    <message>
+        <source>Interrupted: the run under way was stopped and not recorded; the instrument keeps its last set-points.</source>
+        <translation>已中断：正在进行的测试已停止且未保存记录；仪器保持最后的设定值。</translation>
+    </message>
+    <message>
+        <source>Interrupted: the sweep was stopped; the instrument keeps its last set-point.</source>
+        <translation>已中断：扫描已停止；仪器保持最后的设定值。</translation>
+    </message>
+    <message>
+        <source>The link to the instrument was lost: the sweep was stopped.</source>
+        <translation>与仪器的连接已断开：扫描已停止。</translation>
+    </message>
+</context>
+</TS>
