@@ -3,6 +3,7 @@
 // Records RUNS runs of 10 steps (set voltage "<run>.<step>" so every record is told apart),
 // then waits until its spool is empty. --resume only sends what the spool holds.
 // Prints "recorded" after the runs and "empty" once the spool is empty.
+#include "PgServer.h"
 #include "ServerRecordSink.h"
 
 #include <QCoreApplication>
@@ -18,14 +19,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() < 5)
         return 2;
-    RecordServerConfig config;
-    config.enabled = true;
-    config.host = qEnvironmentVariable("VOLTDECK_PG_HOST");
-    config.port = qEnvironmentVariableIntValue("VOLTDECK_PG_PORT");
-    config.user = qEnvironmentVariable("VOLTDECK_PG_USER");
-    config.sslMode = QStringLiteral("disable");
-    config.database = args.at(1);
-    config.station = args.at(2);
+    const RecordServerConfig config = test::PgServer::config(args.at(1), args.at(2));
     const int runs = args.at(3).toInt();
     ServerRecordSink sink(config, args.at(4));
     if (!args.contains(QStringLiteral("--resume"))) {
