@@ -1,6 +1,7 @@
 #include "LinkEngine.h"
 
 #include "LinkTiming.h"
+#include "PortAddress.h"
 #include "Waits.h"
 
 #include <algorithm>
@@ -10,11 +11,16 @@ namespace vd {
 namespace {
 // A late line that has ended is followed by silence; a few character times prove it.
 constexpr int kMinLineGuard = 20;
+// A socket has no character time. A late line comes in one or two segments, which loopback
+// and a LAN deliver within a few milliseconds of each other; twice that proves it has ended.
+// A slower, routed path only makes the engine wait the full quiet guard instead.
+constexpr int kTcpLineGuard = 20;
 } // namespace
 
 LinkEngine::LinkEngine(QObject* parent)
     : QObject(parent)
     , m_port(this)
+    , m_socket(this)
     , m_timerCommTimeOut(this)
     , m_timerCommState(this)
     , m_timerTXRX(this)
@@ -35,6 +41,9 @@ LinkEngine::LinkEngine(QObject* parent)
     connect(&m_timerResync, &QTimer::timeout, this, &LinkEngine::endResync);
     connect(&m_port, &QSerialPort::readyRead, this, &LinkEngine::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &LinkEngine::onErrorOccurred);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &LinkEngine::onReadyRead);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, &LinkEngine::onSocketError);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &LinkEngine::notePortLoss);
 
     m_timerTXRX.start();
 }
@@ -44,13 +53,34 @@ LinkEngine::~LinkEngine()
     m_ignorePortErrors = true;
     if (m_port.isOpen())
         m_port.close();
+    m_socket.abort();
+}
+
+QIODevice& LinkEngine::device()
+{
+    if (m_tcp)
+        return m_socket;
+    return m_port;
 }
 
 bool LinkEngine::openPort(const LinkPortSettings& settings, QString* error, OpenFailure* failure)
 {
     closePort();
 
-    const QString name = PortNameFromSetting(settings.CommPort);
+    const PortAddress address = PortAddress::fromSetting(settings.CommPort);
+    m_tcp = address.kind == PortAddress::Kind::Tcp || address.kind == PortAddress::Kind::Invalid;
+    if (address.kind == PortAddress::Kind::Invalid) {
+        m_tcpName = settings.CommPort.trimmed();
+        if (error)
+            *error = address.error;
+        if (failure)
+            *failure = OpenFailure::SettingsRefused;
+        return false;
+    }
+    if (m_tcp)
+        return openTcp(address.host, address.tcpPort, address.display(), error, failure);
+
+    const QString name = address.serialName;
     const int baud = BaudFromSetting(settings.CommBaud);
     m_parity = ParityFromSetting(settings.CommParity, m_parity);
 
@@ -88,6 +118,63 @@ bool LinkEngine::openPort(const LinkPortSettings& settings, QString* error, Open
     return true;
 }
 
+bool LinkEngine::openTcp(const QString& host, quint16 port, const QString& shown, QString* error,
+                         OpenFailure* failure)
+{
+    m_tcpName = shown;
+    m_ignorePortErrors = true;
+    m_socket.abort();
+    m_socket.connectToHost(host, port);
+    // Connecting is asynchronous; the window and every timer run meanwhile.
+    WaitReplyWithMessages(TcpConnectTimeout, [this] {
+        const auto state = m_socket.state();
+        return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState;
+    });
+    if (m_socket.state() != QAbstractSocket::ConnectedState) {
+        OpenFailure kind = OpenFailure::Other;
+        QString message;
+        switch (m_socket.error()) {
+        case QAbstractSocket::ConnectionRefusedError:
+            kind = OpenFailure::DeviceNotFound;
+            message = tr("The instrument at %1 refused the connection (nothing listens on that port).").arg(shown);
+            break;
+        case QAbstractSocket::HostNotFoundError:
+            kind = OpenFailure::Other;
+            message = tr("The host of %1 is not known.").arg(shown);
+            break;
+        default:
+            if (m_socket.state() != QAbstractSocket::UnconnectedState || AppClosing::isSet()) {
+                // Switched off or unplugged: nothing answers at all.
+                kind = OpenFailure::DeviceNotFound;
+                message = tr("The instrument at %1 did not accept a connection within %2 s.")
+                              .arg(shown)
+                              .arg(TcpConnectTimeout / 1000);
+            } else {
+                message = tr("The connection to %1 failed: %2").arg(shown, m_socket.errorString());
+            }
+            break;
+        }
+        m_socket.abort();
+        m_ignorePortErrors = false;
+        if (error)
+            *error = message;
+        if (failure)
+            *failure = kind;
+        return false;
+    }
+    // Every line is one small write that waits for its answer: Nagle's delay would hold it.
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket.readAll();
+    m_tcpOpen = true;
+    m_ignorePortErrors = false;
+    m_lossPending = false;
+    m_discardingLine = false;
+    m_receiveBuffer.clear();
+    if (failure)
+        *failure = OpenFailure::None;
+    return true;
+}
+
 void LinkEngine::closePort()
 {
     // A query still open on the old port can never be answered on a new one.
@@ -97,11 +184,16 @@ void LinkEngine::closePort()
     m_timerResync.stop();
     m_receiveBuffer.clear();
     m_discardingLine = false;
-    if (!m_port.isOpen())
+    if (!isOpen())
         return;
     m_ignorePortErrors = true;
-    m_port.close();
-    m_port.clearError();
+    if (m_tcp) {
+        m_tcpOpen = false;
+        m_socket.abort();
+    } else {
+        m_port.close();
+        m_port.clearError();
+    }
     m_ignorePortErrors = false;
     noteGate();
 }
@@ -117,18 +209,20 @@ void LinkEngine::noteGate()
 
 bool LinkEngine::isOpen() const
 {
-    return m_port.isOpen();
+    return m_tcp ? m_tcpOpen : m_port.isOpen();
 }
 
 QString LinkEngine::portName() const
 {
-    return m_port.portName();
+    return m_tcp ? m_tcpName : m_port.portName();
 }
 
 int LinkEngine::resyncLineGuard() const
 {
     // The platform's serial layer has no read-interval setting; the interval of ten
     // characters at the line's baud is what tells that a late line has really ended.
+    if (m_tcp)
+        return kTcpLineGuard;
     return std::max(kMinLineGuard, 2 * SerialReadIntervalTimeout(m_port.baudRate()));
 }
 
@@ -174,7 +268,7 @@ void LinkEngine::setConnectionState(ConnectionState state)
 
 bool LinkEngine::commandGateOpen() const
 {
-    return m_connectionState == ConnectionState::Connected && m_port.isOpen();
+    return m_connectionState == ConnectionState::Connected && isOpen();
 }
 
 bool LinkEngine::admitCommand()
@@ -205,12 +299,12 @@ void LinkEngine::setReplyHandler(ReplyHandler handler)
 
 void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int waitMs, int replyTimeoutMs)
 {
-    if (!m_port.isOpen())
+    if (!isOpen())
         return;
     const bool query = kind != NoReplyExpected;
     if (query && !readyForQuery()) {
         waitUntilReadyForQuery();
-        if (!m_port.isOpen())
+        if (!isOpen())
             return;
     }
     QByteArray bytes = command.toLatin1();
@@ -231,7 +325,7 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
     ++m_lineSerial;
     if (query)
         m_openQueryLine = m_lineSerial;
-    m_port.write(bytes);
+    device().write(bytes);
     emit bytesWritten(bytes);
     if (query) {
         // A listener of this query's answer may already have opened the next transaction,
@@ -248,7 +342,7 @@ void LinkEngine::waitUntilReadyForQuery()
     // open one: the late answer would be taken for the new quantity. Bounded, so an instrument
     // that never stops talking cannot hold a sender forever.
     WaitReplyWithMessages(ReplyTimeout + 2 * ResyncQuietGuard,
-                          [this] { return readyForQuery() || !m_port.isOpen(); });
+                          [this] { return readyForQuery() || !isOpen(); });
     endResync();
 }
 
@@ -288,7 +382,10 @@ void LinkEngine::discardLateInput(const QByteArray& block)
 
 void LinkEngine::onReadyRead()
 {
-    const QByteArray block = m_port.readAll();
+    // Bytes of a port closed meanwhile (a socket's last segment) answer nothing.
+    if (!isOpen())
+        return;
+    const QByteArray block = device().readAll();
     if (block.isEmpty())
         return;
     if (m_resyncing) {
@@ -361,20 +458,36 @@ void LinkEngine::handleLine(const QByteArray& line, bool contentUsable)
 
 void LinkEngine::onErrorOccurred(QSerialPort::SerialPortError error)
 {
-    if (m_ignorePortErrors || !m_port.isOpen())
+    if (m_ignorePortErrors || m_tcp || !m_port.isOpen())
         return;
     switch (error) {
     case QSerialPort::ResourceError:
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
-        // Closing inside the port's own notification is unsafe; close from the event loop.
-        if (!m_lossPending) {
-            m_lossPending = true;
-            QMetaObject::invokeMethod(this, &LinkEngine::handlePortLost, Qt::QueuedConnection);
-        }
+        notePortLoss();
         break;
     default:
         break;
+    }
+}
+
+void LinkEngine::onSocketError(QAbstractSocket::SocketError error)
+{
+    // A time-out of a socket operation is not a loss; everything else after connecting is
+    // (peer closed, reset, network gone), like a pulled adapter.
+    if (error == QAbstractSocket::SocketTimeoutError)
+        return;
+    notePortLoss();
+}
+
+void LinkEngine::notePortLoss()
+{
+    if (m_ignorePortErrors || !isOpen())
+        return;
+    // Closing inside the port's own notification is unsafe; close from the event loop.
+    if (!m_lossPending) {
+        m_lossPending = true;
+        QMetaObject::invokeMethod(this, &LinkEngine::handlePortLost, Qt::QueuedConnection);
     }
 }
 
@@ -383,7 +496,7 @@ void LinkEngine::handlePortLost()
     if (!m_lossPending)
         return;
     m_lossPending = false;
-    if (!m_port.isOpen())
+    if (!isOpen())
         return;
     closePort();
     m_timerCommState.stop();
@@ -428,7 +541,7 @@ void LinkEngine::TimerTXRXTimer()
 {
     m_txRxCounter = (m_txRxCounter + 1) % 3;
     if (m_txRxCounter == 0)
-        setLeds(m_txLed || m_port.isOpen(), m_rxLed || m_linkOk);
+        setLeds(m_txLed || isOpen(), m_rxLed || m_linkOk);
     else if (m_txRxCounter == 2)
         setLeds(false, false);
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 
@@ -12,7 +13,7 @@
 namespace vd {
 
 struct LinkPortSettings {
-    QString CommPort;  // as stored; the port-name rule is applied when opening
+    QString CommPort;  // as stored; the port-name rule is applied when opening; or tcp://HOST:PORT
     int CommBaud = 9600;
     int CommParity = 0;
 };
@@ -31,7 +32,8 @@ enum class ConnectionState {
 // reported once per episode.
 enum class OpenFailure { None, NotConfigured, DeviceNotFound, InUseOrDenied, SettingsRefused, Other };
 
-// The one path to the instrument: owns the serial port, the connection state, the pending
+// The one path to the instrument: owns the port (a serial port, or a raw SCPI socket to an
+// instrument on the network: the same lines either way), the connection state, the pending
 // reply kind, the receive buffer and the link timers. One outstanding query at a time: senders
 // check readyForQuery(); a reply is taken as the answer to the latest query, so after a reply
 // time-out the engine resynchronises (drops input until the line is quiet) before the next
@@ -50,6 +52,8 @@ public:
     static constexpr int ContactLostQueries = 3;
     static constexpr int ContactLostAfter = 3000;
     static constexpr quint8 NoReplyExpected = 255;
+    // A network instrument that has not accepted the connection by then is not there.
+    static constexpr int TcpConnectTimeout = 3000;
 
     using ReplyHandler = std::function<ReplyOutcome(quint8 kind, const QByteArray& line)>;
 
@@ -58,10 +62,13 @@ public:
 
     // Applies the settings (port-name, baud and parity rules) and opens the port. On failure
     // *error holds a message in the current language naming the port, *failure its kind.
+    // A network address is connected to with a message-pumping wait of at most
+    // TcpConnectTimeout: the window keeps running; baud and parity do not apply to it.
     bool openPort(const LinkPortSettings& settings, QString* error, OpenFailure* failure = nullptr);
     void closePort();
     bool isOpen() const;
-    QString portName() const;
+    QString portName() const;  // the device, or tcp://HOST:PORT
+    bool isNetworkPort() const { return m_tcp; }
     qint32 baudRate() const { return m_port.baudRate(); }
     QSerialPort::Parity parity() const { return m_parity; }
     // The gap after a late line that shows it has ended: ten characters at the line's baud.
@@ -130,6 +137,11 @@ private:
     bool m_gateOpen = false;
     void onReadyRead();
     void onErrorOccurred(QSerialPort::SerialPortError error);
+    void onSocketError(QAbstractSocket::SocketError error);
+    void notePortLoss();
+    bool openTcp(const QString& host, quint16 port, const QString& shown, QString* error,
+                 OpenFailure* failure);
+    QIODevice& device();
     void handlePortLost();
     void handleLine(const QByteArray& line, bool contentUsable);
     void discardLateInput(const QByteArray& block);
@@ -144,6 +156,10 @@ private:
     QString openErrorMessage(const QString& name, int baud, OpenFailure* failure) const;
 
     QSerialPort m_port;
+    QTcpSocket m_socket;
+    bool m_tcp = false;      // the open (or last opened) port is the socket
+    bool m_tcpOpen = false;  // connected, until closePort(): a dropped peer is handled as a loss
+    QString m_tcpName;
     QTimer m_timerCommTimeOut;
     QTimer m_timerCommState;
     QTimer m_timerTXRX;

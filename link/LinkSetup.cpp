@@ -2,6 +2,7 @@
 
 #include "InstrumentState.h"
 #include "Poller.h"
+#include "PortAddress.h"
 #include "PowerCommands.h"
 #include "Waits.h"
 
@@ -151,6 +152,14 @@ void LinkSetup::InitCommPara()
                 m_failureReported = true;
                 emit openFailed(openError);
             }
+            retryLater();
+        } else if (PortAddress::fromSetting(config.port.CommPort).isTcp()) {
+            // An instrument on the network is often switched on after the program, or still
+            // starting: say why once, then keep trying quietly as for a vanished adapter.
+            m_recoveringLostPort = true;
+            m_failureReported = true;
+            m_engine->setConnectionState(ConnectionState::Recovering);
+            emit openFailed(openError);
             retryLater();
         } else {
             m_engine->setConnectionState(ConnectionState::Closed);

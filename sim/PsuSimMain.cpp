@@ -1,11 +1,12 @@
-// psu-sim: the simulated power supply on a pseudo-terminal, for running the application
-// without hardware. Prints the device path as its first line, then serves until SIGINT/SIGTERM.
+// psu-sim: the simulated power supply on a pseudo-terminal (or, with --tcp, on a raw SCPI
+// socket), for running the application without hardware. Prints the device path as its first line, then serves until SIGINT/SIGTERM.
 
 #include "PtySimulator.h"
 #include "SimConsole.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -39,6 +40,31 @@ QByteArray printable(const QByteArray& line)
             out += c;
     }
     return out;
+}
+
+// "5025", "0.0.0.0:5025", "localhost:5025", "[::1]:5025".
+bool parseListenAddress(const QString& text, QHostAddress* host, quint16* port)
+{
+    QString hostText = QStringLiteral("127.0.0.1");
+    QString portText = text.trimmed();
+    if (portText.startsWith(QLatin1Char('['))) {
+        const int close = portText.indexOf(QStringLiteral("]:"));
+        if (close < 0)
+            return false;
+        hostText = portText.mid(1, close - 1);
+        portText = portText.mid(close + 2);
+    } else if (portText.contains(QLatin1Char(':'))) {
+        hostText = portText.section(QLatin1Char(':'), 0, 0);
+        portText = portText.section(QLatin1Char(':'), 1);
+    }
+    if (hostText == QLatin1String("localhost"))
+        hostText = QStringLiteral("127.0.0.1");
+    bool ok = false;
+    const uint value = portText.toUInt(&ok);
+    if (!ok || value > 65535 || !host->setAddress(hostText))
+        return false;
+    *port = quint16(value);
+    return true;
 }
 
 } // namespace
@@ -92,12 +118,26 @@ int main(int argc, char** argv)
     const QCommandLineOption repartitionOption(QStringLiteral("repartition-ms"),
                                                QStringLiteral("Time \"LIST:AREA n\" takes (default 450)."),
                                                QStringLiteral("ms"), QStringLiteral("450"));
-    parser.addOptions({modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption,
+    const QCommandLineOption tcpOption(QStringLiteral("tcp"),
+                                       QStringLiteral("Serve on a TCP socket instead of a pseudo-terminal, e.g. 5025, "
+                                                      "0.0.0.0:5025 or [::1]:5025 (host default 127.0.0.1). One client "
+                                                      "at a time; line settings and pacing do not apply."),
+                                       QStringLiteral("[host:]port"));
+    parser.addOptions({tcpOption, modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption,
                        commandOption, hangUpOption, baudOption, parityOption, unpacedOption, formOption,
                        garbageOption, repartitionOption});
     parser.process(app);
 
     PtySimulator sim(parser.value(modelOption), parser.isSet(standardOption));
+    if (parser.isSet(tcpOption)) {
+        QHostAddress host;
+        quint16 port = 0;
+        if (!parseListenAddress(parser.value(tcpOption), &host, &port)) {
+            std::fprintf(stderr, "psu-sim: bad --tcp '%s' (expected [host:]port)\n", qPrintable(parser.value(tcpOption)));
+            return 2;
+        }
+        sim.serveOverTcp(host, port);
+    }
     for (const QString& names : parser.values(faultOption)) {
         for (const QString& name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             SimFault fault;
@@ -169,6 +209,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "psu-sim: %s\n", qPrintable(error));
         return 1;
     }
+    if (sim.servesTcp() && parser.isSet(linkOption)) {
+        std::fprintf(stderr, "psu-sim: --link applies to a pseudo-terminal, not to --tcp\n");
+        return 2;
+    }
     if (parser.isSet(linkOption) && !sim.makeLink(parser.value(linkOption))) {
         std::fprintf(stderr, "psu-sim: cannot create link %s\n", qPrintable(parser.value(linkOption)));
         return 1;
@@ -189,6 +233,16 @@ int main(int argc, char** argv)
                          qPrintable(describe(sim.lineSettings())));
         else
             std::fprintf(stderr, "psu-sim: program at %s\n", qPrintable(line));
+    });
+
+    QObject::connect(&sim, &PtySimulator::networkClientChanged, &app, [](bool connected, const QString& peer) {
+        if (connected)
+            std::fprintf(stderr, "psu-sim: client %s connected\n", qPrintable(peer));
+        else
+            std::fprintf(stderr, "psu-sim: client disconnected\n");
+    });
+    QObject::connect(&sim, &PtySimulator::networkClientRefused, &app, [](const QString& peer) {
+        std::fprintf(stderr, "psu-sim: refused a second client from %s: one client at a time\n", qPrintable(peer));
     });
 
     if (parser.isSet(logOption)) {

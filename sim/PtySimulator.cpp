@@ -20,10 +20,21 @@ PtySimulator::PtySimulator(const QString& model, bool standardProfile, QObject* 
     const auto clock = [this] { return nowUsecs(); };
     m_pty = new SimPty(clock, this);
     connect(m_pty, &SimPty::bytesSent, this, &PtySimulator::bytesSent);
+    m_net = new SimTcpCarrier(clock, this);
+    connect(m_net, &SimTcpCarrier::bytesSent, this, &PtySimulator::bytesSent);
+    connect(m_net, &SimTcpCarrier::clientChanged, this, &PtySimulator::onNetworkClientChanged);
+    connect(m_net, &SimTcpCarrier::clientRefused, this, &PtySimulator::networkClientRefused);
     m_uart = new SimUart(clock, [this](const QByteArray& line, qint64 usecs) { handleReceivedLine(line, usecs); },
-                         [this](const QByteArray& bytes) { m_pty->write(bytes); }, this);
+                         [this](const QByteArray& bytes) {
+                             if (m_tcp)
+                                 m_net->write(bytes);
+                             else
+                                 m_pty->write(bytes);
+                         },
+                         this);
     connect(m_uart, &SimUart::programLineChanged, this, &PtySimulator::programLineChanged);
     connect(m_pty, &SimPty::received, m_uart, &SimUart::receive);
+    connect(m_net, &SimTcpCarrier::received, m_uart, &SimUart::receive);
     m_replies = new SimReplyScheduler(clock, [this](const QByteArray& bytes) { writeBytes(bytes); }, this);
 
     m_clientWatch = new QTimer(this);
@@ -53,6 +64,30 @@ bool PtySimulator::callInOwnThread(const std::function<void()>& call)
     return true;
 }
 
+void PtySimulator::serveOverTcp(const QHostAddress& host, quint16 port)
+{
+    m_tcp = true;
+    m_net->setListenAddress(host, port);
+    // No line between program and instrument: nothing to garble, nothing to pace.
+    m_uart->setFollowProgram();
+    m_uart->setPaced(false);
+}
+
+quint16 PtySimulator::tcpPort() const
+{
+    return m_tcp ? m_net->port() : 0;
+}
+
+void PtySimulator::onNetworkClientChanged(bool connected, const QString& peer)
+{
+    // A new connection starts clean; what the last one left unread or half sent is lost.
+    m_uart->clearAll();
+    dropPendingReplies();
+    m_clientOpen.store(connected);
+    m_clientSeen = m_clientSeen || connected;
+    emit networkClientChanged(connected, peer);
+}
+
 bool PtySimulator::start(QString* error)
 {
     if (!inOwnThread()) {
@@ -61,7 +96,7 @@ bool PtySimulator::start(QString* error)
             *error = QStringLiteral("the simulator's thread is not running");
         return ok;
     }
-    if (m_pty->isOpen())
+    if (isRunning())
         return true;
     if (!m_clockStarted) {
         m_clock.restart();
@@ -84,12 +119,12 @@ void PtySimulator::stop()
 
 bool PtySimulator::isRunning() const
 {
-    return m_pty->isOpen();
+    return m_tcp ? m_net->isOpen() : m_pty->isOpen();
 }
 
 QString PtySimulator::devicePath() const
 {
-    return m_pty->devicePath();
+    return m_tcp ? m_net->address() : m_pty->devicePath();
 }
 
 QString PtySimulator::linkPath() const
@@ -100,6 +135,15 @@ QString PtySimulator::linkPath() const
 
 bool PtySimulator::openPty(QString* error)
 {
+    if (m_tcp) {
+        if (!m_net->open(error))
+            return false;
+        m_uart->clearAll();
+        m_clientSeen = false;
+        m_clientOpen = false;
+        m_replies->setLineOpen(true);
+        return true;
+    }
     if (!m_pty->open(error))
         return false;
     m_uart->clearAll();
@@ -119,12 +163,13 @@ void PtySimulator::closePty()
     m_uart->clearAll();
     m_uart->setTerminal(-1);
     m_pty->close();
+    m_net->close();
 }
 
 bool PtySimulator::makeLink(const QString& linkPath)
 {
     const QString target = devicePath();
-    if (linkPath.isEmpty() || target.isEmpty())
+    if (m_tcp || linkPath.isEmpty() || target.isEmpty())
         return false;
     if (!SimDeviceLink::point(linkPath, target, this))
         return false;
@@ -181,6 +226,8 @@ SimGarbageMode PtySimulator::garbageMode() const
 
 void PtySimulator::setLineSettings(const SimLineSettings& settings)
 {
+    if (m_tcp)
+        return;
     m_uart->setSettings(settings);
     afterLineSettingsChanged();
 }
@@ -236,6 +283,8 @@ bool PtySimulator::lineMismatched() const
 
 void PtySimulator::setPaced(bool paced)
 {
+    if (m_tcp)
+        return;
     m_uart->setPaced(paced);
 }
 
@@ -250,7 +299,7 @@ void PtySimulator::hangUp()
         callInOwnThread([this] { hangUp(); });
         return;
     }
-    if (!m_pty->isOpen())
+    if (!isRunning())
         return;
     removeLinkFile();
     closePty();
@@ -286,6 +335,7 @@ void PtySimulator::discardUnreadReplies()
     }
     dropPendingReplies();
     m_pty->dropUnread();
+    m_net->dropUnread();
 }
 
 void PtySimulator::dropPendingReplies()
@@ -353,6 +403,8 @@ void PtySimulator::handleReceivedLine(const QByteArray& line, qint64 usecs)
 
 void PtySimulator::watchClient()
 {
+    if (m_tcp)
+        return; // the carrier tells of every client as it comes and goes
     const bool open = m_pty->clientHoldsPort();
     // Our settings are the terminal's default while nobody has the port (a program that
     // leaves the line alone talks at them); with a program there, they are its own.
@@ -372,7 +424,7 @@ void PtySimulator::watchClient()
 
 void PtySimulator::writeBytes(const QByteArray& bytes)
 {
-    if (!m_pty->isOpen())
+    if (!isRunning())
         return;
     watchClient();
     if (m_clientSeen && !m_clientOpen)

@@ -4,7 +4,10 @@
 #include "SimInstrument.h"
 #include "SimPty.h"
 #include "SimReplyScheduler.h"
+#include "SimTcpCarrier.h"
 #include "SimUart.h"
+
+#include <QHostAddress>
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -22,6 +25,11 @@ namespace vd {
 
 // The instrument behind a pseudo-terminal: the program opens devicePath() (or the link made
 // by makeLink()) with QSerialPort exactly like a USB serial adapter.
+//
+// Or, after serveOverTcp(), behind its LAN port: devicePath() is then "tcp://HOST:PORT", one
+// client at a time. The instrument, its faults and the reply timing are the same; only the
+// byte carrier differs, so line settings and pacing mean nothing there and are ignored, and
+// hangUp()/restart() drop the connection and stop listening / listen again on the same port.
 //
 // Threads: the object works in the thread it lives in. It may be moved to a QThread before
 // start(); start(), stop(), hangUp(), restart() and discardUnreadReplies() called from
@@ -48,10 +56,15 @@ public:
                           QObject* parent = nullptr);
     ~PtySimulator() override;
 
+    // Before start(): serve on a TCP port instead of a pseudo-terminal (port 0: a free one).
+    void serveOverTcp(const QHostAddress& host = QHostAddress(QHostAddress::LocalHost), quint16 port = 0);
+    bool servesTcp() const { return m_tcp; }
+    quint16 tcpPort() const;
+
     bool start(QString* error = nullptr); // opens the pseudo-terminal; no-op when running
     void stop();                          // closes it and removes the link
     bool isRunning() const;
-    QString devicePath() const;           // slave path, e.g. /dev/pts/7
+    QString devicePath() const;           // slave path, e.g. /dev/pts/7, or tcp://HOST:PORT
 
     // Symlink linkPath -> devicePath(), replacing whatever is there; kept up to date by
     // restart() and removed by hangUp(), stop() and the destructor.
@@ -116,6 +129,10 @@ signals:
     void restarted(const QString& devicePath);
     // A program opened the port, or put other line settings on the terminal (see SimUart).
     void programLineChanged(const QString& description, bool mismatched);
+    // Over TCP: a program connected (peer "HOST:PORT") or left (empty peer); a second one was
+    // turned away.
+    void networkClientChanged(bool connected, const QString& peer);
+    void networkClientRefused(const QString& peer);
 
 private:
     bool inOwnThread() const;
@@ -128,11 +145,14 @@ private:
     void dropPendingReplies();
     void watchClient();
     void removeLinkFile();
+    void onNetworkClientChanged(bool connected, const QString& peer);
 
     SimInstrument m_instrument;
     QMutex m_instrumentMutex;
 
     SimPty* m_pty = nullptr;
+    SimTcpCarrier* m_net = nullptr;
+    bool m_tcp = false;
     SimUart* m_uart = nullptr;
     SimReplyScheduler* m_replies = nullptr;
 

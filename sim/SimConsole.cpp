@@ -91,6 +91,8 @@ bool runSimCommand(PtySimulator& sim, const QString& line, QString* message)
         return done(message, QStringLiteral("number form %1").arg(simNumberFormName(form)));
     }
     if (command == QLatin1String("parity")) {
+        if (sim.servesTcp())
+            return fail(message, QStringLiteral("line settings mean nothing over TCP"));
         SimParity parity;
         if (words.size() != 2 || !simParityFromName(arg, &parity))
             return fail(message, QStringLiteral("usage: parity <none|odd|even>"));
@@ -98,6 +100,8 @@ bool runSimCommand(PtySimulator& sim, const QString& line, QString* message)
         return done(message, QStringLiteral("line %1").arg(describe(sim.lineSettings())));
     }
     if (command == QLatin1String("paced")) {
+        if (sim.servesTcp())
+            return fail(message, QStringLiteral("line settings mean nothing over TCP"));
         bool on = false;
         if (words.size() != 2 || !parseOnOff(arg.toLower(), &on))
             return fail(message, QStringLiteral("usage: paced <on|off>"));
@@ -122,6 +126,8 @@ bool runSimCommand(PtySimulator& sim, const QString& line, QString* message)
         return done(message, QStringLiteral("dvm %1 V").arg(value));
     }
     if (command == QLatin1String("baud")) {
+        if (sim.servesTcp())
+            return fail(message, QStringLiteral("line settings mean nothing over TCP"));
         if (value < 50 || value > 4000000 || value != int(value))
             return fail(message, QStringLiteral("baud rate out of range: %1").arg(arg));
         sim.setBaud(int(value));
