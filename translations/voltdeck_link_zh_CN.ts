@@ -23,12 +23,55 @@
         <source>The serial port %1 cannot be opened: %2</source>
         <translation>无法打开串口 %1：%2</translation>
     </message>
+    <message>
+        <source>The instrument at %1 refused the connection (nothing listens on that port).</source>
+        <translation>%1 处的仪器拒绝了连接（该端口无人监听）。</translation>
+    </message>
+    <message>
+        <source>The host of %1 is not known.</source>
+        <translation>找不到 %1 的主机。</translation>
+    </message>
+    <message>
+        <source>The instrument at %1 did not accept a connection within %2 s.</source>
+        <translation>%1 处的仪器在 %2 秒内未接受连接。</translation>
+    </message>
+    <message>
+        <source>The connection to %1 failed: %2</source>
+        <translation>连接 %1 失败：%2</translation>
+    </message>
 </context>
 <context>
     <name>vd::InstrumentLink</name>
     <message>
         <source>The instrument on %1 did not answer within %2 s: check that it is switched on and connected, and that its baud rate and parity are those of the settings.</source>
         <translation>%1 上的仪器在 %2 秒内没有应答：请检查仪器是否已开机并已连接，以及其波特率和校验位是否与设置一致。</translation>
+    </message>
+</context>
+<context>
+    <name>vd::PortAddress</name>
+    <message>
+        <source>The network address %1 has an unclosed &quot;[&quot;.</source>
+        <translation>网络地址 %1 中的“[”没有闭合。</translation>
+    </message>
+    <message>
+        <source>The network address %1 is not of the form tcp://HOST:PORT.</source>
+        <translation>网络地址 %1 不符合 tcp://主机:端口 的格式。</translation>
+    </message>
+    <message>
+        <source>The network address %1: only IPv6 addresses go in brackets.</source>
+        <translation>网络地址 %1：只有 IPv6 地址才写在方括号内。</translation>
+    </message>
+    <message>
+        <source>The network address %1: an IPv6 address must be written in brackets, e.g. tcp://[::1]:5025.</source>
+        <translation>网络地址 %1：IPv6 地址必须写在方括号内，例如 tcp://[::1]:5025。</translation>
+    </message>
+    <message>
+        <source>The network address %1 names no host.</source>
+        <translation>网络地址 %1 没有指定主机。</translation>
+    </message>
+    <message>
+        <source>The network address %1 has no valid port number (1 to 65535).</source>
+        <translation>网络地址 %1 没有有效的端口号（1 到 65535）。</translation>
     </message>
 </context>
 </TS>

@@ -44,16 +44,21 @@ public:
         engine.closePort();
     }
 
-    // Starts the simulator behind a symlink in a temporary folder (the port "name").
+    // Starts the simulator behind a symlink in a temporary folder (the port "name"), or, with
+    // overTcp set, on a loopback socket whose tcp:// address is the port name.
     bool start()
     {
         QString error;
+        if (overTcp)
+            sim.serveOverTcp();
         if (!dir.isValid() || !sim.start(&error)) {
             qWarning("simulator: %s", qPrintable(error));
             return false;
         }
         portPath = dir.filePath(QStringLiteral("ttyPSU"));
-        if (!sim.makeLink(portPath))
+        if (overTcp)
+            portPath = sim.devicePath();
+        else if (!sim.makeLink(portPath))
             return false;
         config.port.CommPort = portPath;
         config.port.CommBaud = 9600;
@@ -144,6 +149,7 @@ public:
     LinkSetup setup;
     LinkConfig config;
     QString portPath;
+    bool overTcp = false;
 };
 
 } // namespace vd

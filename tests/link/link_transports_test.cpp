@@ -1,0 +1,232 @@
+// The link's wire behaviour, the same whether the lines travel over a serial port (the
+// simulator on a pseudo-terminal) or over a raw SCPI socket (the simulator on loopback TCP).
+#include "LinkRig.h"
+#include "LinkTiming.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace vd;
+
+namespace {
+const QList<QByteArray> kHandshake{"*IDN?", "OUTP?", "SYST:SENS?", "VOLT:PROT?", "CURR? MAX", "VOLT?", "CURR?"};
+const QByteArray kVolt("MEAS:VOLT?");
+const QByteArray kCurr("MEAS:CURR?");
+const QByteArray kDvm("MEAS:DVM?");
+
+enum class WireCase { Setup, PollingRhythm, LostReply, LateReply, HangUpAndReconnect };
+
+// Queries per second of the rhythm itself: one query per tick, a pause every 20th tick.
+double idealPollRate(int profile)
+{
+    const double tick = LinkTiming(TimingEntry::PollTickInterval, profile);
+    const double pause = LinkTiming(TimingEntry::PollPauseInterval, profile);
+    return 20.0 * 1000.0 / (19.0 * tick + pause);
+}
+} // namespace
+
+Q_DECLARE_METATYPE(WireCase)
+
+class LinkTransportsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void wire_data();
+    void wire();
+
+private:
+    void setup(LinkRig& rig);
+    void pollingRhythm(LinkRig& rig);
+    void lostReply(LinkRig& rig);
+    void lateReply(LinkRig& rig);
+    void hangUpAndReconnect(LinkRig& rig);
+    void completeSetup(LinkRig& rig, QSignalSpy& completed);
+};
+
+void LinkTransportsTest::wire_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<WireCase>("wireCase");
+    const QList<QPair<const char*, WireCase>> cases{
+        {"set-up", WireCase::Setup},
+        {"polling rhythm against the profile's ideal", WireCase::PollingRhythm},
+        {"lost reply", WireCase::LostReply},
+        {"late reply", WireCase::LateReply},
+        {"hang-up and reconnect", WireCase::HangUpAndReconnect},
+    };
+    for (const bool tcp : {false, true}) {
+        for (const auto& c : cases)
+            QTest::addRow("%s: %s", tcp ? "tcp" : "serial", c.first) << tcp << c.second;
+    }
+}
+
+void LinkTransportsTest::wire()
+{
+    QFETCH(bool, tcp);
+    QFETCH(WireCase, wireCase);
+    LinkRig rig;
+    rig.overTcp = tcp;
+    switch (wireCase) {
+    case WireCase::Setup:
+        setup(rig);
+        break;
+    case WireCase::PollingRhythm:
+        pollingRhythm(rig);
+        break;
+    case WireCase::LostReply:
+        lostReply(rig);
+        break;
+    case WireCase::LateReply:
+        lateReply(rig);
+        break;
+    case WireCase::HangUpAndReconnect:
+        hangUpAndReconnect(rig);
+        break;
+    }
+}
+
+void LinkTransportsTest::completeSetup(LinkRig& rig, QSignalSpy& completed)
+{
+    rig.setup.schedule(0);
+    QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 4000);
+    QCOMPARE(rig.engine.connectionState(), ConnectionState::Connected);
+}
+
+void LinkTransportsTest::setup(LinkRig& rig)
+{
+    rig.sim.instrument().handleLine("OUTP 1");
+    rig.sim.instrument().handleLine("VOLT 12.5");
+    QVERIFY(rig.start());
+    QSignalSpy completed(&rig.setup, &LinkSetup::setupCompleted);
+    QSignalSpy failed(&rig.setup, &LinkSetup::openFailed);
+    completeSetup(rig, completed);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(rig.lines().mid(0, kHandshake.size()), kHandshake);
+    QVERIFY(rig.waitForLines(kHandshake.size() + 1));
+    QCOMPARE(rig.lines().at(kHandshake.size()), kVolt);
+    QCOMPARE(rig.state.InstrumentModel, QStringLiteral("K3562"));
+    QCOMPARE(rig.state.OutputState, quint8(1));
+    QVERIFY(rig.engine.LinkOk());
+    QCOMPARE(rig.engine.isNetworkPort(), rig.overTcp);
+    // What the status bar shows: the device, or the address as the operator would type it.
+    QCOMPARE(rig.engine.portName(), rig.overTcp ? rig.sim.devicePath() : rig.portPath);
+    QCOMPARE(failed.count(), 0);
+}
+
+void LinkTransportsTest::pollingRhythm(LinkRig& rig)
+{
+    QVERIFY(rig.startPolling());
+    const int profile = rig.state.TimingProfile;
+    QVERIFY(rig.waitForLines(3));
+    rig.sim.clearLog();
+    rig.written.clear();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(1500);
+    const qint64 elapsed = wall.elapsed();
+    rig.poller.stop();
+    const QList<QByteArray> lines = rig.lines();
+    const qint64 stalledMs = test::stalledSince(wall);
+    const double rate = lines.size() * 1000.0 / qMax<qint64>(1, elapsed - stalledMs);
+    const double ratio = rate / idealPollRate(profile);
+    QVERIFY2(ratio >= 0.9 && ratio <= 1.05, qPrintable(QStringLiteral("%1 queries/s, ratio %2").arg(rate).arg(ratio)));
+    // The rotation, one query at a time: every query answered before the next went out.
+    const int first = int(lines.indexOf(kVolt));
+    QVERIFY(first >= 0 && first + 3 <= lines.size());
+    QCOMPARE(lines.mid(first, 3), QList<QByteArray>({kVolt, kCurr, kDvm}));
+    QVERIFY2(rig.received.size() >= rig.written.size() - 1,
+             qPrintable(QStringLiteral("%1 written, %2 answered").arg(rig.written.size()).arg(rig.received.size())));
+}
+
+void LinkTransportsTest::lostReply(LinkRig& rig)
+{
+    QVERIFY(rig.startPolling());
+    QVERIFY(rig.waitForLines(3));
+    rig.poller.setPollingEnabled(false);
+    QVERIFY(rig.waitIdle());
+    rig.sim.clearLog();
+    rig.written.clear();
+    // Exactly one reply goes missing: the instrument answers again shortly after that query.
+    rig.sim.setFault(SimFault::Silent, true);
+    connect(&rig.sim, &PtySimulator::lineReceived, &rig.sim, [&rig] {
+        QTimer::singleShot(100, &rig.sim, [&rig] { rig.sim.setFault(SimFault::Silent, false); });
+    }, Qt::SingleShotConnection);
+    QSignalSpy readings(&rig.state, &InstrumentState::measured);
+    rig.poller.setPollQueryIndex(0);
+    rig.poller.setPollingEnabled(true);
+    QVERIFY(rig.waitForLines(4, 3000));
+    QTRY_VERIFY_WITH_TIMEOUT(readings.count() >= 2, 2000);
+    rig.poller.stop();
+    // The reply time-out, then a time-out's worth of quiet in case the answer is only late.
+    const qint64 gap = rig.writtenGapsMs().first();
+    QVERIFY2(gap >= 799 && gap < 1100, qPrintable(QString::number(gap)));
+    QCOMPARE(rig.lines().mid(0, 2), QList<QByteArray>({kVolt, kCurr}));
+    QVERIFY(rig.engine.LinkOk());
+}
+
+void LinkTransportsTest::lateReply(LinkRig& rig)
+{
+    // Three quantities far apart: a late answer taken for the next query would show at once.
+    rig.sim.instrument().handleLine("VOLT 12;CURR 5");
+    rig.sim.instrument().handleLine("OUTP 1");
+    rig.sim.instrument().setLoadOhms(10.0);
+    rig.sim.instrument().setDvmInput(3.25, 0.0);
+    QVERIFY(rig.startPolling());
+    const double expected[] = {12.0, 1.2, 3.25};
+    QStringList wrong;
+    int readings = 0;
+    connect(&rig.state, &InstrumentState::measured, &rig.state, [&](int channel, double value) {
+        ++readings;
+        if (qAbs(value - expected[channel]) > 1e-9)
+            wrong.append(QStringLiteral("channel %1 got %2").arg(channel).arg(value));
+    });
+    QSignalSpy discarded(&rig.engine, &LinkEngine::lateInputDiscarded);
+    QVERIFY(rig.waitForLines(3));
+    rig.sim.setReplyDelayMs(550);
+    QTest::qWait(2000);
+    QVERIFY(discarded.count() >= 1);
+    rig.sim.setReplyDelayMs(0);
+    readings = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(readings >= 3, 2500);
+    rig.poller.stop();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+void LinkTransportsTest::hangUpAndReconnect(LinkRig& rig)
+{
+    QVERIFY(rig.start());
+    QSignalSpy completed(&rig.setup, &LinkSetup::setupCompleted);
+    QSignalSpy failed(&rig.setup, &LinkSetup::openFailed);
+    QSignalSpy began(&rig.setup, &LinkSetup::setupBegan);
+    QSignalSpy lost(&rig.engine, &LinkEngine::portLost);
+    QSignalSpy gateClosed(&rig.engine, &LinkEngine::commandGateClosed);
+    completeSetup(rig, completed);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(rig.waitForLines(kHandshake.size() + 3));
+
+    rig.sim.hangUp();
+    QVERIFY(lost.wait(2000));
+    QCOMPARE(rig.engine.connectionState(), ConnectionState::Recovering);
+    QCOMPARE(gateClosed.count(), 1);
+    QVERIFY(!rig.engine.LinkOk());
+    QVERIFY(!rig.poller.PollingEnabled());
+    // Quiet retries every second while nothing is there: no message for "not there".
+    began.clear();
+    QTest::qWait(1300);
+    QVERIFY2(began.count() >= 1 && began.count() <= 2, qPrintable(QString::number(began.count())));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(rig.engine.connectionState(), ConnectionState::Recovering);
+
+    rig.sim.clearLog();
+    QVERIFY(rig.sim.restart());
+    QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 2, 3000);
+    QCOMPARE(rig.lines().mid(0, kHandshake.size()), kHandshake);
+    QVERIFY(rig.waitForLines(kHandshake.size() + 2));
+    QVERIFY(rig.engine.LinkOk());
+    QCOMPARE(failed.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(LinkTransportsTest)
+#include "link_transports_test.moc"
