@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSerialPort>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,27 @@ QByteArray ask(QSerialPort& port, const QByteArray& line, int timeoutMs = 500)
             reply += port.readAll();
     }
     return reply;
+}
+
+QByteArray askSocket(QTcpSocket& socket, const QByteArray& line, int timeoutMs = 500)
+{
+    socket.write(line + '\n');
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    while (!reply.endsWith('\n') && clock.elapsed() < timeoutMs) {
+        if (socket.waitForReadyRead(int(qMax<qint64>(1, timeoutMs - clock.elapsed()))))
+            reply += socket.readAll();
+    }
+    return reply;
+}
+
+// "tcp://127.0.0.1:PORT" as psu-sim --tcp prints it.
+bool connectTo(QTcpSocket& socket, const QString& address)
+{
+    const QString hostPort = address.mid(int(qstrlen("tcp://")));
+    socket.connectToHost(hostPort.section(QLatin1Char(':'), 0, 0), quint16(hostPort.section(QLatin1Char(':'), 1).toUInt()));
+    return socket.waitForConnected(3000);
 }
 
 struct Started {
@@ -58,6 +80,9 @@ private slots:
     void numberFormOption();
     void rejectsBadOptions_data();
     void rejectsBadOptions();
+    void faultsOverTcp_data();
+    void faultsOverTcp();
+    void oneTcpClientAtATimeAndHangUp();
 };
 
 void TestPsuSim::servesUntilTerminated()
@@ -267,6 +292,11 @@ void TestPsuSim::rejectsBadOptions_data()
     QTest::newRow("unknown number form") << QStringList{QStringLiteral("--number-form"), QStringLiteral("roman")};
     QTest::newRow("unknown garbage mode") << QStringList{QStringLiteral("--garbage-mode"), QStringLiteral("loud")};
     QTest::newRow("negative repartition") << QStringList{QStringLiteral("--repartition-ms"), QStringLiteral("-1")};
+    QTest::newRow("tcp port in letters") << QStringList{QStringLiteral("--tcp"), QStringLiteral("scpi")};
+    QTest::newRow("tcp port too high") << QStringList{QStringLiteral("--tcp"), QStringLiteral("65536")};
+    QTest::newRow("tcp host not an address") << QStringList{QStringLiteral("--tcp"), QStringLiteral("no such:5025")};
+    QTest::newRow("tcp with a pty link") << QStringList{QStringLiteral("--tcp"), QStringLiteral("0"),
+                                                        QStringLiteral("--link"), QStringLiteral("/tmp/x")};
 }
 
 void TestPsuSim::rejectsBadOptions()
@@ -277,6 +307,74 @@ void TestPsuSim::rejectsBadOptions()
     QVERIFY(sim.waitForFinished(3000));
     QCOMPARE(sim.exitCode(), 2);
     QVERIFY(sim.readAllStandardError().contains(args.first().toLatin1()));
+}
+
+void TestPsuSim::faultsOverTcp_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("no fault") << QStringList{} << QByteArray("0\n");
+    QTest::newRow("crlf") << QStringList{QStringLiteral("--fault"), QStringLiteral("crlf")} << QByteArray("0\r\n");
+    QTest::newRow("silent") << QStringList{QStringLiteral("--fault"), QStringLiteral("silent")} << QByteArray();
+    // Line settings mean nothing on a socket: a baud rate the program never set garbles nothing.
+    QTest::newRow("baud and parity ignored") << QStringList{QStringLiteral("--baud"), QStringLiteral("19200"),
+                                                            QStringLiteral("--parity"), QStringLiteral("odd")}
+                                             << QByteArray("0\n");
+}
+
+void TestPsuSim::faultsOverTcp()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, reply);
+    QProcess sim;
+    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/psu-sim"),
+              QStringList{QStringLiteral("--tcp"), QStringLiteral("0")} + args);
+    QVERIFY(sim.waitForStarted(3000));
+    QVERIFY(sim.waitForReadyRead(3000));
+    const QString address = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY2(address.startsWith(QStringLiteral("tcp://127.0.0.1:")), qPrintable(address));
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, address));
+    QCOMPARE(askSocket(socket, "OUTP?", 300), reply);
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
+}
+
+void TestPsuSim::oneTcpClientAtATimeAndHangUp()
+{
+    QProcess sim;
+    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/psu-sim"),
+              {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")});
+    QVERIFY(sim.waitForStarted(3000));
+    QVERIFY(sim.waitForReadyRead(3000));
+    const QString address = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QTcpSocket first;
+    QVERIFY(connectTo(first, address));
+    QCOMPARE(askSocket(first, "OUTP?"), QByteArray("0\n"));
+
+    // A second program is turned away with a word on the console; the first goes on.
+    QTcpSocket second;
+    QVERIFY(connectTo(second, address));
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QAbstractSocket::UnconnectedState, 3000);
+    QByteArray console;
+    QTRY_VERIFY2_WITH_TIMEOUT((console += sim.readAllStandardError()).contains("refused a second client"),
+                              console.constData(), 3000);
+    QCOMPARE(askSocket(first, "OUTP?"), QByteArray("0\n"));
+
+    // Hung up: the connection drops and nothing listens until the restart, on the same port.
+    sim.write("hangup\n");
+    QTRY_COMPARE_WITH_TIMEOUT(first.state(), QAbstractSocket::UnconnectedState, 3000);
+    QTcpSocket refused;
+    QVERIFY(!connectTo(refused, address));
+    QCOMPARE(refused.error(), QAbstractSocket::ConnectionRefusedError);
+    sim.write("restart\n");
+    QTRY_VERIFY2_WITH_TIMEOUT((console += sim.readAllStandardError()).contains(address.toLatin1()),
+                              console.constData(), 3000);
+    QTcpSocket again;
+    QVERIFY(connectTo(again, address));
+    QCOMPARE(askSocket(again, "OUTP?"), QByteArray("0\n"));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
 }
 
 QTEST_GUILESS_MAIN(TestPsuSim)
