@@ -1,5 +1,7 @@
 #include "SysConfigDialog.h"
 
+#include "PortAddress.h"
+
 #include "BoundedSpinBox.h"
 #include "RecordServerDialog.h"
 #include "DialogBackground.h"
@@ -57,6 +59,7 @@ SysConfigDialog::SysConfigDialog(SettingsStore& store, QWidget* parent)
     m_comboBoxCommPort->setInsertPolicy(QComboBox::NoInsert);
     m_comboBoxCommPort->lineEdit()->setMaxLength(kTextLimit);
     m_comboBoxCommPort->setMinimumContentsLength(18);
+    connect(m_comboBoxCommPort, &QComboBox::editTextChanged, this, &SysConfigDialog::greyLineSettingsForNetworkPort);
 
     m_comboBoxCommBaud = new QComboBox(this);
     m_comboBoxCommBaud->setObjectName(QStringLiteral("ComboBoxCommBaud"));
@@ -271,12 +274,30 @@ void SysConfigDialog::RadioLanguageOptionSet1Click()
     m_radioLanguageOptionEnglish->setEnabled(manual);
 }
 
+void SysConfigDialog::greyLineSettingsForNetworkPort()
+{
+    const bool network = PortAddress::looksLikeTcp(m_comboBoxCommPort->currentText());
+    m_comboBoxCommBaud->setEnabled(!network);
+    m_comboBoxCommParity->setEnabled(!network);
+}
+
 void SysConfigDialog::ButtonOkClick()
 {
+    const QString portText = m_comboBoxCommPort->currentText().left(kTextLimit);
+    const bool network = PortAddress::looksLikeTcp(portText);
+    if (network) {
+        const PortAddress address = PortAddress::fromSetting(portText);
+        if (!address.isTcp()) {
+            ErrorBox::MyErrorProc(address.error, this);
+            return;
+        }
+    }
     bool isInteger = false;
     const QString baudText = m_comboBoxCommBaud->currentText();
-    const int baud = baudText.trimmed().toInt(&isInteger);
-    if (!isInteger) {
+    // A network port keeps the stored line settings untouched: they apply again when the
+    // operator goes back to a serial port.
+    const int baud = network ? m_store.system().CommBaud : baudText.trimmed().toInt(&isInteger);
+    if (!network && !isInteger) {
         // Checked before anything is taken over, so a refused OK leaves the
         // record exactly as it was.
         ErrorBox::MyErrorProc(tr("'%1' is not a valid integer value").arg(baudText), this);
@@ -284,9 +305,11 @@ void SysConfigDialog::ButtonOkClick()
     }
 
     SystemParaStru& para = m_store.system();
-    para.CommPort = m_comboBoxCommPort->currentText().left(kTextLimit);
-    para.CommBaud = baud < 1200 ? 1200 : baud;
-    para.CommParity = static_cast<quint8>(qMax(0, m_comboBoxCommParity->currentIndex()));
+    para.CommPort = portText;
+    if (!network) {
+        para.CommBaud = baud < 1200 ? 1200 : baud;
+        para.CommParity = static_cast<quint8>(qMax(0, m_comboBoxCommParity->currentIndex()));
+    }
     para.AutoDetectLanguage = m_radioLanguageOptionSet1->isChecked();
     para.ManualLanguage = m_radioLanguageOptionChinese->isChecked() ? 0 : 1;
     para.CV_DirectKey = RoundTo3Decimals(m_iAnalogCV_DirectKey->value());

@@ -51,6 +51,8 @@ private:
     void ButtonOkClick();
     void ButtonCancelClick();
     void RadioLanguageOptionSet1Click();
+    // Baud rate and parity mean nothing to an instrument on the network.
+    void greyLineSettingsForNetworkPort();
     QLabel* makeLabel(const char* objectName);
     QDoubleSpinBox* makeField(const char* objectName, double maximum);
 

@@ -100,24 +100,29 @@ private slots:
 
     void faultThenRecovery_data()
     {
-        // A SimFault; -1: the adapter pulled and plugged back; -2: the instrument
+        // A SimFault; -1: the adapter pulled and plugged back (over TCP: the connection
+        // dropped and the instrument's server restarted on the same port); -2: the instrument
         // switched to another baud rate and back.
         QTest::addColumn<int>("fault");
-        QTest::newRow("silent instrument") << int(SimFault::Silent);
-        QTest::newRow("garbage bytes") << int(SimFault::Garbage);
-        QTest::newRow("replies split across blocks") << int(SimFault::SplitReplies);
-        QTest::newRow("CR LF line ends") << int(SimFault::CrLf);
-        QTest::newRow("replies past the time-out") << int(SimFault::SlowReplies);
-        QTest::newRow("over-long lines") << int(SimFault::OverlongLines);
-        QTest::newRow("endless line noise") << int(SimFault::Babble);
-        QTest::newRow("first query after a set line lost") << int(SimFault::DropAfterSet);
-        QTest::newRow("hang-up and restart") << -1;
-        QTest::newRow("wrong baud rate") << -2;
+        QTest::addColumn<bool>("tcp");  // the instrument on its LAN port instead of a serial line
+        QTest::newRow("silent instrument") << int(SimFault::Silent) << false;
+        QTest::newRow("garbage bytes") << int(SimFault::Garbage) << false;
+        QTest::newRow("replies split across blocks") << int(SimFault::SplitReplies) << false;
+        QTest::newRow("CR LF line ends") << int(SimFault::CrLf) << false;
+        QTest::newRow("replies past the time-out") << int(SimFault::SlowReplies) << false;
+        QTest::newRow("over-long lines") << int(SimFault::OverlongLines) << false;
+        QTest::newRow("endless line noise") << int(SimFault::Babble) << false;
+        QTest::newRow("first query after a set line lost") << int(SimFault::DropAfterSet) << false;
+        QTest::newRow("hang-up and restart") << -1 << false;
+        QTest::newRow("wrong baud rate") << -2 << false;
+        QTest::newRow("TCP: connection dropped mid-run, server restarted") << -1 << true;
+        QTest::newRow("TCP: replies past the time-out") << int(SimFault::SlowReplies) << true;
     }
 
     void faultThenRecovery()
     {
         QFETCH(int, fault);
+        QFETCH(bool, tcp);
         // Readouts under a sanitizer run several times slower; a frozen loop
         // (a blocking wait for a reply) shows as 400 ms or more either way.
 #if defined(__SANITIZE_ADDRESS__)
@@ -126,7 +131,7 @@ private slots:
         const qint64 answerBoundMs = 100;
 #endif
         ShellFixture f;
-        QVERIFY(f.startSim());
+        QVERIFY(f.startSim(QStringLiteral("K3562"), tcp));
         f.sim->setFaultSeed(14);
         // Noise off and a steady DVM input: every reading the instrument sends is
         // its noise-free output, written with four decimals.

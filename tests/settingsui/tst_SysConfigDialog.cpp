@@ -75,6 +75,10 @@ private slots:
     void portTextAfterEnumeration_data();
     void portTextAfterEnumeration();
     void typedPortIsStoredAsTypedUpTo255Characters();
+    void networkPortGreysAndKeepsLineSettings_data();
+    void networkPortGreysAndKeepsLineSettings();
+    void badNetworkAddressIsRefusedAndWritesNothing_data();
+    void badNetworkAddressIsRefusedAndWritesNothing();
     void captions_data();
     void captions();
     void captionsFollowALanguageChangeWhileOpen();
@@ -239,6 +243,64 @@ void TestSysConfigDialog::baudNotAnIntegerShowsErrorAndWritesNothing()
     QVERIFY(!QFile::exists(iniPath()));
     QCOMPARE(m_store->system().CommPort, QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(m_store->system().CommBaud, 9600);
+}
+
+void TestSysConfigDialog::networkPortGreysAndKeepsLineSettings_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("network");
+    QTest::newRow("IPv4 and port") << "tcp://192.168.1.40:5025" << true;
+    QTest::newRow("host without port") << "tcp://psu-rack-3" << true;
+    QTest::newRow("IPv6") << "tcp://[::1]:5025" << true;
+    QTest::newRow("serial device") << "/dev/ttyS1" << false;
+}
+
+void TestSysConfigDialog::networkPortGreysAndKeepsLineSettings()
+{
+    QFETCH(QString, port);
+    QFETCH(bool, network);
+    auto dialog = openDialog();
+    auto* baud = child<QComboBox>(dialog.get(), "ComboBoxCommBaud");
+    auto* parity = child<QComboBox>(dialog.get(), "ComboBoxCommParity");
+    QVERIFY(baud->isEnabled() && parity->isEnabled());
+    child<QComboBox>(dialog.get(), "ComboBoxCommPort")->lineEdit()->clear();
+    QTest::keyClicks(child<QComboBox>(dialog.get(), "ComboBoxCommPort")->lineEdit(), port);
+    QCOMPARE(baud->isEnabled(), !network);
+    QCOMPARE(parity->isEnabled(), !network);
+    baud->setEditText(QStringLiteral("19200"));
+    parity->setCurrentIndex(2);
+    clickOk(*dialog);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(m_store->system().CommPort, port);
+    QCOMPARE(m_store->system().CommBaud, network ? 9600 : 19200);
+    QCOMPARE(int(m_store->system().CommParity), network ? 0 : 2);
+}
+
+void TestSysConfigDialog::badNetworkAddressIsRefusedAndWritesNothing_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("wording");
+    QTest::newRow("scheme alone, English") << 1 << "tcp://" << "names no host";
+    QTest::newRow("port 65536, English") << 1 << "tcp://h:65536" << "port number";
+    QTest::newRow("port in letters, Chinese") << 0 << "tcp://h:scpi" << QStringLiteral("端口号");
+}
+
+void TestSysConfigDialog::badNetworkAddressIsRefusedAndWritesNothing()
+{
+    QFETCH(int, language);
+    QFETCH(QString, port);
+    QFETCH(QString, wording);
+    Translations::apply(quint8(language));
+    auto dialog = openDialog();
+    child<QComboBox>(dialog.get(), "ComboBoxCommPort")->setEditText(port);
+    ErrorBoxCatcher catcher;
+    catcher.arm();
+    clickOk(*dialog);
+    QVERIFY2(catcher.text.contains(wording), qPrintable(catcher.text));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!QFile::exists(iniPath()));
+    QCOMPARE(m_store->system().CommPort, QStringLiteral("/dev/ttyUSB0"));
 }
 
 void TestSysConfigDialog::roundTo3Decimals_data()

@@ -46,12 +46,22 @@ struct ShellFixture
     // The program talks to the simulator through a link in the test's own folder: after a
     // hang-up, a pty number freed by the simulator may be taken by another process's pty,
     // which the program must not open in its place.
-    bool startSim(const QString& model = QStringLiteral("K3562"))
+    // overTcp: the instrument on its LAN port (loopback) instead, named by its tcp:// address.
+    bool startSim(const QString& model = QStringLiteral("K3562"), bool overTcp = false)
     {
         sim = std::make_unique<PtySimulator>(model);
+        if (overTcp) {
+            sim->serveOverTcp();
+            return sim->start();
+        }
         return sim->start() && sim->makeLink(portPath());
     }
-    QString portPath() const { return dir.filePath(QStringLiteral("ttyPSU")); }
+    QString portPath() const
+    {
+        if (sim && sim->servesTcp())
+            return sim->devicePath();
+        return dir.filePath(QStringLiteral("ttyPSU"));
+    }
 
     // Writes the settings file, then builds the window exactly as the program does.
     void startWindow(const QList<QPair<QString, QString>>& systemKeys = {})
