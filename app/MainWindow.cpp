@@ -151,9 +151,7 @@ void MainWindow::connectSignals()
     connect(actionHelp, &QAction::triggered, this, [this] { m_titleActions->ImageButtonSystemHelpClick(); });
 
     m_engine->setReplyHandler([this](quint8 kind, const QByteArray& line) { return m_instrument->handleReply(kind, line); });
-    connect(m_engine, &LinkEngine::linkOkChanged, m_statusBar, &StatusBar::SetStatusBarComm);
-    connect(m_engine, &LinkEngine::connectionStateChanged, m_statusBar, &StatusBar::setConnectionState);
-    connect(m_engine, &LinkEngine::commandRefused, m_statusBar, &StatusBar::showCommandRefused);
+    m_statusBar->followLink(m_engine);
     connect(m_engine, &LinkEngine::ledsChanged, this, [this](bool tx, bool rx) {
         m_ledTx->setOn(tx);
         m_ledRx->setOn(rx);

@@ -13,6 +13,7 @@ StatusBar::StatusBar(QWidget* window)
     , m_notice(new QLabel(window))
     , m_folder(new QLabel(window))
     , m_spool(new QLabel(window))
+    , m_port(new QLabel(window))
     , m_noticeTimer(this)
 {
     m_model->setObjectName(QStringLiteral("LabelStatusBarModel"));
@@ -23,13 +24,32 @@ StatusBar::StatusBar(QWidget* window)
     m_spool->setObjectName(QStringLiteral("LabelStatusBarSpool"));
     m_spool->setStyleSheet(QStringLiteral("color: #ffb03c;"));
     m_spool->hide();
-    for (QLabel* l : {m_model, m_system, m_comm, m_folder})
+    m_port->setObjectName(QStringLiteral("LabelStatusBarPort"));
+    m_port->hide();
+    for (QLabel* l : {m_model, m_system, m_comm, m_folder, m_port})
         l->setStyleSheet(QStringLiteral("color: #c9d6e2;"));
     m_notice->setStyleSheet(QStringLiteral("color: #ffb03c;"));
     m_folder->hide();
     m_noticeTimer.setSingleShot(true);
     m_noticeTimer.setInterval(NoticeDuration);
     connect(&m_noticeTimer, &QTimer::timeout, this, &StatusBar::clearNotice);
+    retranslate();
+}
+
+void StatusBar::followLink(LinkEngine* engine)
+{
+    connect(engine, &LinkEngine::linkOkChanged, this, &StatusBar::SetStatusBarComm);
+    connect(engine, &LinkEngine::connectionStateChanged, this, [this, engine](ConnectionState state) {
+        setConnectionState(state);
+        setNetworkAddress(engine->isNetworkPort() ? engine->portName() : QString());
+    });
+    connect(engine, &LinkEngine::commandRefused, this, &StatusBar::showCommandRefused);
+}
+
+void StatusBar::setNetworkAddress(const QString& address)
+{
+    m_networkAddress = address;
+    m_port->setVisible(!address.isEmpty());
     retranslate();
 }
 
@@ -114,6 +134,8 @@ void StatusBar::retranslate()
         m_system->setText(tr("Working Normally"));
     if (!m_folderPath.isEmpty())
         m_folder->setText(tr("Settings in %1").arg(m_folderPath));
+    if (!m_networkAddress.isEmpty())
+        m_port->setText(tr("Instrument at %1").arg(m_networkAddress));
 }
 
 } // namespace vd

@@ -28,6 +28,11 @@ public:
     QLabel* noticeLabel() const { return m_notice; }
     QLabel* folderLabel() const { return m_folder; }
     QLabel* spoolLabel() const { return m_spool; }
+    QLabel* portLabel() const { return m_port; }
+
+    // The link's own signals: its indicator, its state, refused commands, and where a network
+    // instrument is (a serial port's name is not shown, as before).
+    void followLink(LinkEngine* engine);
 
     void SetStatusBarModel(bool identified);
     void SetStatusBarComm(bool linkOk);
@@ -41,6 +46,7 @@ public:
     void showNotice(std::function<QString()> text, bool sticky = false);
     void setSettingsFolderNote(const QString& folder);  // shown only when settings live elsewhere
     void setWaitingRuns(int count);  // runs waiting for the record server; hidden at 0
+    void setNetworkAddress(const QString& address);  // tcp://HOST:PORT, or empty (hidden)
     void retranslate();
 
 private:
@@ -52,6 +58,7 @@ private:
     QLabel* m_notice;
     QLabel* m_folder;
     QLabel* m_spool;
+    QLabel* m_port;
     QTimer m_noticeTimer;
     bool m_identified = false;
     bool m_linkOk = false;
@@ -60,6 +67,7 @@ private:
     bool m_noticeSticky = false;
     QString m_folderPath;
     int m_waitingRuns = 0;
+    QString m_networkAddress;
 };
 
 } // namespace vd

@@ -46,6 +46,10 @@
         <source>Settings in %1</source>
         <translation>设置保存在 %1</translation>
     </message>
+    <message>
+        <source>Instrument at %1</source>
+        <translation>仪器地址 %1</translation>
+    </message>
     <message numerus="yes">
         <source>%n run(s) waiting for the record server</source>
         <translation>

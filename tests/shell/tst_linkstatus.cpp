@@ -74,6 +74,38 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!anyStale(w), 3000);
     }
 
+    void networkInstrumentShowsItsAddress_data()
+    {
+        QTest::addColumn<bool>("tcp");
+        QTest::addColumn<int>("language");
+        QTest::newRow("serial port: no address shown") << false << 1;
+        QTest::newRow("network instrument, English") << true << 1;
+        QTest::newRow("network instrument, Chinese") << true << 0;
+    }
+
+    void networkInstrumentShowsItsAddress()
+    {
+        QFETCH(bool, tcp);
+        QFETCH(int, language);
+        ShellFixture f;
+        QVERIFY(f.startSim(QStringLiteral("K3562"), tcp));
+        f.startWindow({{QStringLiteral("ManualLanguage"), QString::number(language)}});
+        MainWindow* w = f.window.get();
+        QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->engine()->LinkOk(), 3000);
+        auto* port = find<QLabel>(w, "LabelStatusBarPort");
+        QCOMPARE(port->isVisible(), tcp);
+        if (!tcp)
+            return;
+        QVERIFY2(port->text().endsWith(f.sim->devicePath()), qPrintable(port->text()));
+        QCOMPARE(port->text().startsWith(QStringLiteral("Instrument at")), language == 1);
+        // Dropped and back: the address stays in view while the link recovers.
+        f.sim->hangUp();
+        QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Recovering, 3000);
+        QVERIFY(port->isVisible());
+        QVERIFY(port->text().endsWith(f.sim->devicePath()));
+    }
+
     void wrongBaudNeverConnectsNorReads_data()
     {
         QTest::addColumn<int>("instrumentBaud");
