@@ -57,9 +57,13 @@ inline int sampleGapMs(int i)
 class SimThread
 {
 public:
-    explicit SimThread(bool standardProfile = false, const QString& model = QStringLiteral("K3562"))
+    // overTcp: on a loopback socket (devicePath() is its tcp:// address) instead of a pty.
+    explicit SimThread(bool standardProfile = false, const QString& model = QStringLiteral("K3562"),
+                       bool overTcp = false)
     {
         m_sim = new PtySimulator(model, standardProfile);
+        if (overTcp)
+            m_sim->serveOverTcp();
         m_sim->moveToThread(&m_thread);
         m_thread.start();
     }
