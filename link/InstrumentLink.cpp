@@ -1,6 +1,7 @@
 #include "InstrumentLink.h"
 
 #include "LinkTiming.h"
+#include "PortAddress.h"
 
 #include <QDir>
 
@@ -72,6 +73,11 @@ void InstrumentLink::fail(Failure failure, const QString& message)
 
 QString InstrumentLink::silentText(const QString& port, int silenceLimitMs)
 {
+    if (PortAddress::looksLikeTcp(port))
+        return tr("The instrument at %1 did not answer within %2 s: check that it is switched on and that "
+                  "nothing else holds its connection (it serves one program at a time).")
+            .arg(port)
+            .arg(silenceLimitMs / 1000.0);
     return tr("The instrument on %1 did not answer within %2 s: check that it is switched on and connected, "
               "and that its baud rate and parity are those of the settings.")
         .arg(QDir::toNativeSeparators(port))

@@ -1,5 +1,7 @@
 #include "RunnerOptions.h"
 
+#include "PortAddress.h"
+
 #include "RecordDatabase.h"
 #include "SystemParaStru.h"
 
@@ -95,7 +97,7 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
     const QCommandLineOption settings(QStringLiteral("settings"),
                                       tr("Settings file to use instead of the program's own syscfg.ini."),
                                       QStringLiteral("FILE"));
-    const QCommandLineOption port(QStringLiteral("port"), tr("Serial port (overrides the settings)."),
+    const QCommandLineOption port(QStringLiteral("port"), tr("Serial port, or tcp://HOST:PORT for an instrument on the network (overrides the settings)."),
                                   QStringLiteral("PATH"));
     const QCommandLineOption baud(QStringLiteral("baud"), tr("Baud rate (overrides the settings)."),
                                   QStringLiteral("N"));
@@ -140,6 +142,11 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
         o.port = parser.value(port).trimmed();
         if (o.port->isEmpty()) {
             *text = tr("--port wants the path of a serial port.");
+            return Result::Error;
+        }
+        const PortAddress address = PortAddress::fromSetting(*o.port);
+        if (address.kind == PortAddress::Kind::Invalid) {
+            *text = address.error;
             return Result::Error;
         }
     }

@@ -43,6 +43,10 @@
 <context>
     <name>vd::InstrumentLink</name>
     <message>
+        <source>The instrument at %1 did not answer within %2 s: check that it is switched on and that nothing else holds its connection (it serves one program at a time).</source>
+        <translation>%1 处的仪器在 %2 秒内没有应答：请检查仪器是否已开机，以及是否有其他程序占用其连接（仪器同一时间只为一个程序服务）。</translation>
+    </message>
+    <message>
         <source>The instrument on %1 did not answer within %2 s: check that it is switched on and connected, and that its baud rate and parity are those of the settings.</source>
         <translation>%1 上的仪器在 %2 秒内没有应答：请检查仪器是否已开机并已连接，以及其波特率和校验位是否与设置一致。</translation>
     </message>

@@ -36,8 +36,8 @@ Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent 
         <translation>使用此设置文件代替程序自己的 syscfg.ini。</translation>
     </message>
     <message>
-        <source>Serial port (overrides the settings).</source>
-        <translation>串口（覆盖设置）。</translation>
+        <source>Serial port, or tcp://HOST:PORT for an instrument on the network (overrides the settings).</source>
+        <translation>串口，或网络仪器的 tcp://主机:端口（覆盖设置）。</translation>
     </message>
     <message>
         <source>Baud rate (overrides the settings).</source>

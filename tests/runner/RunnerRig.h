@@ -135,9 +135,19 @@ struct SimulatedInstrument
         sim.instrument().setNoiseEnabled(false);
         sim.instrument().handleLine("OUTP 1");
     }
-    bool start()
+    // overTcp: on its LAN port (loopback); port is then its tcp:// address.
+    bool start(bool overTcp = false)
     {
         QString error;
+        if (overTcp) {
+            sim.serveOverTcp();
+            if (!sim.start(&error)) {
+                qWarning("simulator: %s", qPrintable(error));
+                return false;
+            }
+            port = sim.devicePath();
+            return true;
+        }
         if (!sim.start(&error) || !sim.makeLink(port)) {
             qWarning("simulator: %s", qPrintable(error));
             return false;

@@ -7,6 +7,7 @@
 #include "RunnerRig.h"
 
 #include <QProcess>
+#include <QTcpServer>
 #include <QtTest>
 #include <csignal>
 
@@ -50,6 +51,7 @@ private slots:
     void schemeBeyondTheInstrumentIsRefused_data();
     void schemeBeyondTheInstrumentIsRefused();
     void silentInstrumentGivesUpWithinSixSeconds();
+    void portThatCannotBeOpenedIsNamed_data();
     void portThatCannotBeOpenedIsNamed();
     void unreadableSchemeIsRefusedBeforeThePort_data();
     void unreadableSchemeIsRefusedBeforeThePort();
@@ -330,15 +332,31 @@ void TestRunnerProcess::silentInstrumentGivesUpWithinSixSeconds()
     QVERIFY(!QFileInfo::exists(rig.file(QStringLiteral("DB"))));
 }
 
+void TestRunnerProcess::portThatCannotBeOpenedIsNamed_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<QString>("wording");
+    QTest::newRow("serial device missing") << false << "does not exist";
+    QTest::newRow("nothing listens on the network port") << true << "refused the connection";
+}
+
 void TestRunnerProcess::portThatCannotBeOpenedIsNamed()
 {
+    QFETCH(bool, tcp);
+    QFETCH(QString, wording);
     RunnerRig rig;
     const QString scheme = rig.writeScheme(QStringLiteral("s.Gng"), {vStep(5.0, 5.1, 4.9)}, kDb);
-    const QString port = rig.file(QStringLiteral("no-such-port"));
+    QString port = rig.file(QStringLiteral("no-such-port"));
+    if (tcp) {
+        // A port that was free a moment ago: nothing listens there.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = QStringLiteral("tcp://127.0.0.1:%1").arg(probe.serverPort());
+    }
     const RunnerResult r = rig.run({QStringLiteral("--port"), port, scheme});
     QVERIFY(r.finished);
     QCOMPARE(r.exitCode, 2);
-    QVERIFY2(r.err.contains(port) && r.err.contains(QStringLiteral("does not exist")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(port) && r.err.contains(wording), qPrintable(r.err));
     QVERIFY2(r.ms - rig.stalledMs() < 3000, qPrintable(QString::number(r.ms)));
 }
 
@@ -386,6 +404,8 @@ void TestRunnerProcess::badArgumentsAreRefused_data()
     QTest::newRow("two schemes") << QStringList{s, s} << "One scheme at a time";
     QTest::newRow("parity") << QStringList{"--parity", "mark", s} << "--parity wants none, odd or even";
     QTest::newRow("baud") << QStringList{"--baud", "fast", s} << "--baud wants a baud rate";
+    QTest::newRow("network port 0") << QStringList{"--port", "tcp://127.0.0.1:0", s} << "port number";
+    QTest::newRow("network address alone") << QStringList{"--port", "tcp://", s} << "names no host";
     QTest::newRow("repeat 0") << QStringList{"--repeat", "0", s} << "--repeat wants a number of runs";
     QTest::newRow("repeat text") << QStringList{"--repeat", "twice", s} << "--repeat wants a number of runs";
     QTest::newRow("database outside DB") << QStringList{"--db", "../elsewhere", s} << "cannot be used";
@@ -478,8 +498,10 @@ void TestRunnerProcess::identifyTellsTheInstrument_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<bool>("standardProfile");
     QTest::addColumn<QString>("profile");
-    QTest::newRow("fast") << "K3562" << false << "fast";
-    QTest::newRow("standard") << "K3521" << true << "standard";
+    QTest::addColumn<bool>("tcp");
+    QTest::newRow("fast") << "K3562" << false << "fast" << false;
+    QTest::newRow("standard") << "K3521" << true << "standard" << false;
+    QTest::newRow("fast, on the network") << "K3562" << false << "fast" << true;
 }
 
 void TestRunnerProcess::identifyTellsTheInstrument()
@@ -487,9 +509,11 @@ void TestRunnerProcess::identifyTellsTheInstrument()
     QFETCH(QString, model);
     QFETCH(bool, standardProfile);
     QFETCH(QString, profile);
+    QFETCH(bool, tcp);
     RunnerRig rig;
     SimulatedInstrument instrument(rig.dir.path(), model, standardProfile);
-    QVERIFY(instrument.start());
+    QVERIFY(instrument.start(tcp));
+    QCOMPARE(instrument.port.startsWith(QStringLiteral("tcp://")), tcp);
     const SimInstrument& sim = instrument.sim.instrument();
     const RunnerResult r = rig.run({QStringLiteral("--port"), instrument.port, QStringLiteral("--identify"), QStringLiteral("--json")});
     QVERIFY2(r.finished, qPrintable(r.err));
