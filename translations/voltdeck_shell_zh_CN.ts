@@ -106,8 +106,8 @@
 <context>
     <name>vd::PortOpenHint</name>
     <message>
-        <source>Choose another port in System Config: pick one from the list, or type a device path such as /dev/ttyUSB0, /dev/ttyACM0 or the link printed by the simulator (psu-sim).</source>
-        <translation>请在系统配置中选择其他串口：从列表中选择，或直接输入设备路径，例如 /dev/ttyUSB0、/dev/ttyACM0 或模拟器（psu-sim）给出的链接。</translation>
+        <source>Choose another port in System Config: pick one from the list, or type a device path such as /dev/ttyUSB0, /dev/ttyACM0 or the link printed by the simulator (psu-sim), or the address of an instrument on the network such as tcp://192.168.1.40:5025.</source>
+        <translation>请在系统配置中选择其他串口：从列表中选择，或直接输入设备路径，例如 /dev/ttyUSB0、/dev/ttyACM0 或模拟器（psu-sim）给出的链接，或输入网络仪器的地址，例如 tcp://192.168.1.40:5025。</translation>
     </message>
 </context>
 </TS>

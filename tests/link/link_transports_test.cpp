@@ -33,6 +33,7 @@ class LinkTransportsTest : public QObject
 private slots:
     void wire_data();
     void wire();
+    void networkInstrumentSwitchedOnAfterTheProgram();
 
 private:
     void setup(LinkRig& rig);
@@ -226,6 +227,33 @@ void LinkTransportsTest::hangUpAndReconnect(LinkRig& rig)
     QVERIFY(rig.waitForLines(kHandshake.size() + 2));
     QVERIFY(rig.engine.LinkOk());
     QCOMPARE(failed.count(), 0);
+}
+
+void LinkTransportsTest::networkInstrumentSwitchedOnAfterTheProgram()
+{
+    // The address is known but nothing listens yet: told once why, then quiet retries.
+    LinkRig rig;
+    rig.overTcp = true;
+    QVERIFY(rig.start());
+    const QString address = rig.sim.devicePath();
+    rig.sim.hangUp();
+    QSignalSpy completed(&rig.setup, &LinkSetup::setupCompleted);
+    QSignalSpy failed(&rig.setup, &LinkSetup::openFailed);
+    QSignalSpy began(&rig.setup, &LinkSetup::setupBegan);
+    rig.setup.schedule(0);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 2000);
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains(address) && message.contains(QStringLiteral("refused")), qPrintable(message));
+    QCOMPARE(rig.engine.connectionState(), ConnectionState::Recovering);
+    QTest::qWait(2200);
+    QVERIFY2(began.count() >= 3, qPrintable(QString::number(began.count())));
+    QCOMPARE(failed.count(), 1);
+
+    QVERIFY(rig.sim.restart());
+    QTRY_COMPARE_WITH_TIMEOUT(completed.count(), 1, 3000);
+    QCOMPARE(rig.engine.connectionState(), ConnectionState::Connected);
+    QCOMPARE(rig.lines().mid(0, kHandshake.size()), kHandshake);
+    QCOMPARE(failed.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(LinkTransportsTest)
