@@ -55,7 +55,7 @@ const Row kPlacements[] = {
     {"LabelStatusBarNotice", {0.56, 0.967, 0.2, 0.028}},
     {"LabelStatusBarFolder", {0.76, 0.967, 0.23, 0.028}},
     {"LabelStatusBarSpool", {0.76, 0.937, 0.23, 0.028}},
-    {"LabelStatusBarPort", {0.44, 0.937, 0.32, 0.028}},
+    {"LabelStatusBarPort", {0.56, 0.967, 0.2, 0.028}},
     {"iAnalogDVMVoltageValue", {0.73, 0.025, 0, 0.05, A::WidthFromHeight, kDisplayRatio}},
     {"PanelHotKeyMain", {0.698, 0.169, 0.282, 0.248}},
     {"PanelVoltageSweepMain", {0.698, 0.454, 0.282, 0.232}},

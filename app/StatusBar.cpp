@@ -49,8 +49,14 @@ void StatusBar::followLink(LinkEngine* engine)
 void StatusBar::setNetworkAddress(const QString& address)
 {
     m_networkAddress = address;
-    m_port->setVisible(!address.isEmpty());
+    showAddressUnlessNotice();
     retranslate();
+}
+
+void StatusBar::showAddressUnlessNotice()
+{
+    // The status row has no spare place: a notice takes the address's place while it shows.
+    m_port->setVisible(!m_networkAddress.isEmpty() && m_notice->text().isEmpty());
 }
 
 void StatusBar::SetStatusBarModel(bool identified)
@@ -94,6 +100,7 @@ void StatusBar::showNotice(std::function<QString()> text, bool sticky)
     m_noticeText = std::move(text);
     m_noticeSticky = sticky;
     m_notice->setText(m_noticeText());
+    showAddressUnlessNotice();
     if (sticky)
         m_noticeTimer.stop();
     else
@@ -106,6 +113,7 @@ void StatusBar::clearNotice()
     m_noticeSticky = false;
     m_noticeTimer.stop();
     m_notice->clear();
+    showAddressUnlessNotice();
 }
 
 void StatusBar::setSettingsFolderNote(const QString& folder)
@@ -134,8 +142,9 @@ void StatusBar::retranslate()
         m_system->setText(tr("Working Normally"));
     if (!m_folderPath.isEmpty())
         m_folder->setText(tr("Settings in %1").arg(m_folderPath));
-    if (!m_networkAddress.isEmpty())
-        m_port->setText(tr("Instrument at %1").arg(m_networkAddress));
+    // The address alone fits the row; the tooltip says what it is.
+    m_port->setText(m_networkAddress);
+    m_port->setToolTip(m_networkAddress.isEmpty() ? QString() : tr("Instrument at %1").arg(m_networkAddress));
 }
 
 } // namespace vd

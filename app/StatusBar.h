@@ -46,11 +46,13 @@ public:
     void showNotice(std::function<QString()> text, bool sticky = false);
     void setSettingsFolderNote(const QString& folder);  // shown only when settings live elsewhere
     void setWaitingRuns(int count);  // runs waiting for the record server; hidden at 0
-    void setNetworkAddress(const QString& address);  // tcp://HOST:PORT, or empty (hidden)
+    // tcp://HOST:PORT, or empty (hidden); shown in the notice's place while no notice is.
+    void setNetworkAddress(const QString& address);
     void retranslate();
 
 private:
     void clearNotice();
+    void showAddressUnlessNotice();
 
     QLabel* m_model;
     QLabel* m_system;

@@ -97,13 +97,21 @@ private slots:
         QCOMPARE(port->isVisible(), tcp);
         if (!tcp)
             return;
-        QVERIFY2(port->text().endsWith(f.sim->devicePath()), qPrintable(port->text()));
-        QCOMPARE(port->text().startsWith(QStringLiteral("Instrument at")), language == 1);
+        QCOMPARE(port->text(), f.sim->devicePath());
+        QVERIFY2(port->toolTip().endsWith(f.sim->devicePath()), qPrintable(port->toolTip()));
+        QCOMPARE(port->toolTip().startsWith(QStringLiteral("Instrument at")), language == 1);
         // Dropped and back: the address stays in view while the link recovers.
         f.sim->hangUp();
         QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Recovering, 3000);
         QVERIFY(port->isVisible());
-        QVERIFY(port->text().endsWith(f.sim->devicePath()));
+        QCOMPARE(port->text(), f.sim->devicePath());
+        // A refusal's notice takes the address's place in the row, then gives it back.
+        QVERIFY(!w->engine()->admitCommand());
+        QVERIFY(!find<QLabel>(w, "LabelStatusBarNotice")->text().isEmpty());
+        QVERIFY(!port->isVisible());
+        QVERIFY(f.sim->restart());
+        QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 3000);
+        QVERIFY(port->isVisible());
     }
 
     void wrongBaudNeverConnectsNorReads_data()
