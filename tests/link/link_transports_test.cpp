@@ -4,7 +4,13 @@
 #include "LinkTiming.h"
 
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace vd;
 
@@ -34,6 +40,7 @@ private slots:
     void wire_data();
     void wire();
     void networkInstrumentSwitchedOnAfterTheProgram();
+    void connectingNeverHoldsTheWindow();
 
 private:
     void setup(LinkRig& rig);
@@ -254,6 +261,46 @@ void LinkTransportsTest::networkInstrumentSwitchedOnAfterTheProgram()
     QCOMPARE(rig.engine.connectionState(), ConnectionState::Connected);
     QCOMPARE(rig.lines().mid(0, kHandshake.size()), kHandshake);
     QCOMPARE(failed.count(), 1);
+}
+
+void LinkTransportsTest::connectingNeverHoldsTheWindow()
+{
+    // A listener whose one-place queue is already taken drops every further handshake, as a
+    // host that is switched off or cut off does: the connection attempt gets no answer at all.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0);
+    QVERIFY(::listen(listener, 0) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const quint16 port = ntohs(address.sin_port);
+    QTcpSocket queued;
+    queued.connectToHost(QStringLiteral("127.0.0.1"), port);
+    QVERIFY(queued.waitForConnected(1000));
+
+    LinkEngine engine;
+    QTimer tick;
+    int ticks = 0;
+    connect(&tick, &QTimer::timeout, &tick, [&ticks] { ++ticks; });
+    tick.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    OpenFailure failure = OpenFailure::None;
+    const QString shown = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+    QVERIFY(!engine.openPort(LinkPortSettings{shown, 9600, 0}, &error, &failure));
+    const qint64 elapsed = clock.elapsed();
+    ::close(listener);
+    QVERIFY2(elapsed >= LinkEngine::TcpConnectTimeout - 50 && elapsed < LinkEngine::TcpConnectTimeout + 1000,
+             qPrintable(QString::number(elapsed)));
+    // The event loop ran all along: the window would have kept answering.
+    QVERIFY2(ticks >= (elapsed - test::stalledSince(clock)) / 20 / 2, qPrintable(QString::number(ticks)));
+    QCOMPARE(failure, OpenFailure::DeviceNotFound);
+    QVERIFY2(error.contains(shown) && error.contains(QStringLiteral("within 3 s")), qPrintable(error));
+    QVERIFY(!engine.isOpen());
 }
 
 QTEST_GUILESS_MAIN(LinkTransportsTest)
