@@ -11,11 +11,6 @@ namespace vd {
 namespace {
 // Closing waits this long for the last rows; a disk that hangs longer must not hold the exit.
 constexpr int CloseWaitMs = 3000;
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("vd::ReadingLog", text);
-}
 } // namespace
 
 ReadingLogger::ReadingLogger(QObject* parent)

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
-    <name>vd::ReadingLog</name>
+    <name>vd::ReadingLogger</name>
     <message>
         <source>Readings cannot be logged: %1 cannot be written (%2). Logging has stopped.</source>
         <translation>无法记录读数：%1 无法写入（%2）。记录已停止。</translation>
