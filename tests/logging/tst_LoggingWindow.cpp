@@ -138,6 +138,8 @@ private slots:
         f.window->ChangeLanguage(0);
         QCOMPARE(panel->toggle()->text(), QStringLiteral("读数记录到 CSV"));
         QCOMPARE(panel->folderButton()->text(), QStringLiteral("记录文件夹..."));
+        QCOMPARE(ReadingLogger::failureMessage(ReadingLogWriter::Failure::DiskFull, QStringLiteral("/logs"), QString()),
+                 QStringLiteral("无法记录读数：/logs 所在的磁盘已满。记录已停止。"));
     }
 };
 
