@@ -9,7 +9,8 @@ class ReadingSeries;
 // Draws one ReadingSeries as a line. Whatever the length of the series, it
 // reads at most two summary values per pixel column from the series' min/max
 // pyramid, so a redraw costs O(width x log n) and the data is never copied
-// into a QCustomPlot container.
+// into a QCustomPlot container. Wide views take whole index buckets per
+// column, which live in memory even when their points are in the history file.
 class SeriesPlottable : public QCPAbstractPlottable
 {
     Q_OBJECT
@@ -39,6 +40,8 @@ protected:
 
 private:
     QPointF toPixels(double t, double v) const;
+    void coarseSegments(qint64 firstUnit, qint64 lastUnit, int columns, QVector<QVector<QPointF>>* out) const;
+    void fineSegments(int columns, QVector<QVector<QPointF>>* out) const;
 
     const ReadingSeries* m_series = nullptr;
 };
