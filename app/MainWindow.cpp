@@ -15,6 +15,7 @@
 #include "MainBackground.h"
 #include "PageSwitcher.h"
 #include "PortOpenHint.h"
+#include "PlotHistorySetup.h"
 #include "PlotWindow.h"
 #include "Poller.h"
 #include "PowerCommands.h"
@@ -23,7 +24,6 @@
 #include "ProgramRunPanel.h"
 #include "ProgressGauge.h"
 #include "ProportionalLayout.h"
-#include "ReadingStore.h"
 #include "RecordServerSettings.h"
 #include "RecordSpool.h"
 #include "ServerProbe.h"
@@ -62,7 +62,7 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent)
     , m_commands(new PowerCommands(m_engine, this))
     , m_poller(new Poller(m_engine, m_commands, m_instrument, this))
     , m_linkSetup(new LinkSetup(m_engine, m_commands, m_instrument, m_poller, this))
-    , m_readings(new ReadingStore(this))
+    , m_readings(createReadingStore(*settings, this))
 {
     m_plotClock.start();
     setupUi();
