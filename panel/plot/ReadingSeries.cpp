@@ -5,8 +5,25 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <sys/mman.h>
 
 namespace vd {
+namespace {
+// Chunks come straight from the system and go back to it when they move to the
+// history file: through malloc, freed chunks would stay in the heap and the
+// program's resident memory would keep the high-water mark instead of the budget.
+std::shared_ptr<ReadingSeries::Chunk> newChunk()
+{
+    void* p = ::mmap(nullptr, sizeof(ReadingSeries::Chunk), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    // Anonymous pages start zeroed: no constructor needs to run.
+    return std::shared_ptr<ReadingSeries::Chunk>(static_cast<ReadingSeries::Chunk*>(p), [](ReadingSeries::Chunk* c) {
+        ::munmap(c, sizeof(ReadingSeries::Chunk));
+    });
+}
+} // namespace
 
 bool ReadingSeries::append(double seconds, double value)
 {
@@ -24,7 +41,7 @@ bool ReadingSeries::append(double seconds, double value)
     }
     const size_t chunk = size_t(m_count >> ChunkBits);
     if (chunk == m_chunks.size())
-        m_chunks.push_back(std::make_shared<Chunk>());
+        m_chunks.push_back(newChunk());
     Chunk& c = *m_chunks[chunk];
     c.time[m_count & (ChunkSize - 1)] = seconds;
     c.value[m_count & (ChunkSize - 1)] = value;

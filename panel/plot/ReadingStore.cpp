@@ -2,6 +2,8 @@
 
 #include "HistoryFile.h"
 
+#include <algorithm>
+
 namespace vd {
 
 ReadingStore::ReadingStore(QObject* parent)
@@ -41,7 +43,7 @@ qint64 ReadingStore::memoryBytes() const
     for (const auto& s : m_series)
         bytes += s.memoryBytes() - qint64(sizeof(s));
     if (m_history)
-        bytes += qint64(sizeof(HistoryFile)) + m_history->cacheBytes();
+        bytes += qint64(sizeof(HistoryFile)) + qint64(m_history->cacheCapacity()) * HistoryFile::RecordBytes;
     return bytes;
 }
 
@@ -51,9 +53,11 @@ void ReadingStore::attachHistory(std::unique_ptr<HistoryFile> file, qint64 budge
     m_budget = budgetBytes;
     m_historyBroken = false;
     if (m_history) {
-        // An eighth of the budget for reading back: a zoomed view of a few
-        // hundred thousand points per channel stays in the cache across redraws.
-        m_history->setCacheCapacity(int(std::clamp<qint64>(budgetBytes / 8 / HistoryFile::RecordBytes, 1, 128)));
+        // A sixteenth of the budget for reading back, counted in full from the
+        // start (the cache fills while drawing, when nothing is spilled): a
+        // zoomed view of a few hundred thousand points per channel stays in
+        // the cache across redraws.
+        m_history->setCacheCapacity(int(std::clamp<qint64>(budgetBytes / 16 / HistoryFile::RecordBytes, 1, 64)));
     }
     for (auto& s : m_series)
         s.attachHistory(m_history);

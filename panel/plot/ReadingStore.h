@@ -34,7 +34,8 @@ public:
     double elapsedSeconds() const;
 
     const ReadingSeries& series(int channel) const { return m_series[size_t(channel)]; }
-    // Everything the store holds in memory, the history file's cache included.
+    // Everything the store holds in memory, the history file's cache included
+    // at its full size.
     qint64 memoryBytes() const;
 
     // From now on readings beyond `budgetBytes` go to `file`.
