@@ -101,7 +101,7 @@ HistoryFile::~HistoryFile()
 qint64 HistoryFile::write(const Chunk& chunk)
 {
     if (!writeAll(m_fd, reinterpret_cast<const char*>(&chunk), RecordBytes, m_end)) {
-        m_error = tr("Cannot write the plot history file \"%1\": %2")
+        m_error = tr("Cannot write the plot history file \"%1\": %2. The plot keeps further readings in memory.")
                       .arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(std::strerror(errno)));
         return -1;
     }

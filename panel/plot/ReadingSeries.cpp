@@ -80,6 +80,14 @@ void ReadingSeries::closeBuckets()
     c.level1[(end - 1) / FirstBucket] = b;
     if (m_count % IndexBucket != 0)
         return;
+    if (c.time[end - 1] - c.time[end - IndexBucket] > GapSeconds) {
+        for (qint64 i = end - IndexBucket + 1; i < end; ++i) {
+            if (c.time[i] - c.time[i - 1] > GapSeconds) {
+                m_gapUnits.push_back(qint64(m_unitFirst.size()));
+                break;
+            }
+        }
+    }
     m_unitFirst.push_back(c.time[end - IndexBucket]);
     m_unitLast.push_back(c.time[end - 1]);
     b = c.level1[(end - IndexBucket) / FirstBucket];
@@ -113,6 +121,7 @@ void ReadingSeries::clear()
     m_levels.clear();
     m_unitFirst.clear();
     m_unitLast.clear();
+    m_gapUnits.clear();
     m_count = 0;
     m_firstTime = m_firstValue = 0.0;
     m_min = m_max = 0.0;
@@ -174,6 +183,12 @@ qint64 ReadingSeries::unitUpperBound(double t, qint64 from, qint64 to) const
             to = mid;
     }
     return from;
+}
+
+qint64 ReadingSeries::nextGapUnit(qint64 from) const
+{
+    const auto it = std::lower_bound(m_gapUnits.begin(), m_gapUnits.end(), from);
+    return it == m_gapUnits.end() ? unitCount() : *it;
 }
 
 qint64 ReadingSeries::lowerBound(double t, qint64 from, qint64 to) const
@@ -286,7 +301,8 @@ qint64 ReadingSeries::memoryBytes() const
     qint64 bytes = qint64(sizeof(*this)) + qint64(m_chunks.capacity() * sizeof(m_chunks[0]))
         + qint64(m_chunks.size() - size_t(m_firstInMemory)) * qint64(sizeof(Chunk))
         + qint64(m_offsets.capacity() * sizeof(qint64)) + qint64(m_levels.capacity() * sizeof(m_levels[0]))
-        + qint64((m_unitFirst.capacity() + m_unitLast.capacity()) * sizeof(double));
+        + qint64((m_unitFirst.capacity() + m_unitLast.capacity()) * sizeof(double))
+        + qint64(m_gapUnits.capacity() * sizeof(qint64));
     for (const auto& lv : m_levels)
         bytes += qint64(lv.capacity() * sizeof(MinMax));
     return bytes;

@@ -32,6 +32,8 @@ public:
     static constexpr int FirstBucket = 16;   // raw points per level-1 bucket
     static constexpr int BucketFanOut = 8;   // buckets per bucket of the next level
     static constexpr qint64 IndexBucket = FirstBucket * BucketFanOut;  // points per level-2 bucket
+    // Readings further apart than this were not taken (link down, polling paused).
+    static constexpr double GapSeconds = 2.0;
 
     struct MinMax
     {
@@ -137,6 +139,9 @@ public:
     // First unit in [from, to) whose first time is >= t (> t for unitUpperBound).
     qint64 unitLowerBound(double t, qint64 from, qint64 to) const;
     qint64 unitUpperBound(double t, qint64 from, qint64 to) const;
+    // First closed unit at or after `from` with a gap of more than GapSeconds
+    // between two of its own points; unitCount() when there is none.
+    qint64 nextGapUnit(qint64 from) const;
 
     // Whole-series statistics; the sum is compensated so the mean stays exact
     // to the last bit over tens of millions of points.
@@ -169,6 +174,7 @@ private:
     std::vector<std::vector<MinMax>> m_levels;  // level 2 = m_levels[0]
     std::vector<double> m_unitFirst;            // times of the first and last point
     std::vector<double> m_unitLast;             // of each closed level-2 bucket
+    std::vector<qint64> m_gapUnits;             // closed units with a gap inside, in order
     qint64 m_count = 0;
     double m_firstTime = 0.0;
     double m_firstValue = 0.0;

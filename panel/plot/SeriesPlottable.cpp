@@ -113,12 +113,23 @@ void SeriesPlottable::coarseSegments(qint64 firstUnit, qint64 lastUnit, int colu
     qint64 u = firstUnit;
     qint64 previous = firstUnit;
     double previousY = segments.last().isEmpty() ? 0.0 : segments.last().last().y();
+    // A bucket with a pause inside that reaches past its column ends the line
+    // there: the readings after the pause (fewer than a bucket) are drawn in
+    // that column too, rather than a ramp across the pause.
+    qint64 gapUnit = s.nextGapUnit(firstUnit);
+    bool gapBefore = false;
     for (int c = 0; c < columns && u < lastUnit; ++c) {
         const qint64 next = c == columns - 1 ? lastUnit : s.unitLowerBound(keys.lower + (c + 1) * step, u, lastUnit);
         ReadingSeries::MinMax mm{};
         if (next > u && s.rangeMinMax(s.unitStart(u), s.unitStart(next), &mm)) {
-            if (s.unitFirstTime(u) - s.unitLastTime(previous) > GapBreakSeconds && !segments.last().isEmpty())
+            if ((gapBefore || s.unitFirstTime(u) - s.unitLastTime(previous) > GapBreakSeconds)
+                && !segments.last().isEmpty())
                 segments.append(QVector<QPointF>());
+            // Only a pause reaching past this column shows; one inside it is narrower than a pixel.
+            const double right = keys.lower + (c + 1) * step;
+            gapBefore = false;
+            for (; gapUnit < next; gapUnit = s.nextGapUnit(gapUnit + 1))
+                gapBefore = gapBefore || s.unitLastTime(gapUnit) > right;
             const double x = left + c + 0.5;
             const double yMin = clampPixel(mValueAxis->coordToPixel(mm.min));
             const double yMax = clampPixel(mValueAxis->coordToPixel(mm.max));

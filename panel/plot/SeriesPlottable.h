@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ReadingSeries.h"
+
 #include <qcustomplot.h>
 
 namespace vd {
 
-class ReadingSeries;
 
 // Draws one ReadingSeries as a line. Whatever the length of the series, it
 // reads at most two summary values per pixel column from the series' min/max
@@ -27,7 +28,7 @@ public:
 
     // Readings further apart than this were not taken (link down, polling paused): the line
     // breaks there instead of drawing a ramp across the gap.
-    static constexpr double GapBreakSeconds = 2.0;
+    static constexpr double GapBreakSeconds = ReadingSeries::GapSeconds;
 
     // The polylines draw() would paint, in widget pixels (for tests and the bench).
     QVector<QVector<QPointF>> screenSegments() const;

@@ -190,6 +190,22 @@ void TestPlotHistory::spilledHistoryAnswersLikeMemory()
             QCOMPARE(drawn, plots.memory->screenSegments());
         }
     }
+    // Every pause of hours breaks the line in the full view, pauses of seconds may.
+    for (int c = 0; c < 3; ++c) {
+        plots.spilled->setSeries(&spilled.series(c));
+        plots.show(data.time[c].front(), data.time[c].back());
+        int longPauses = 0;
+        int pauses = 0;
+        for (size_t i = 1; i < data.time[c].size(); ++i) {
+            const double gap = data.time[c][i] - data.time[c][i - 1];
+            longPauses += gap > 3600;
+            pauses += gap > SeriesPlottable::GapBreakSeconds;
+        }
+        QVERIFY(longPauses > 0);
+        const int lines = int(plots.spilled->screenSegments().size());
+        QVERIFY2(lines >= longPauses + 1 && lines <= pauses + 1,
+                 qPrintable(QStringLiteral("%1 lines, %2 long pauses of %3").arg(lines).arg(longPauses).arg(pauses)));
+    }
     // A full view reads nothing from the file.
     plots.spilled->setSeries(&spilled.series(0));
     plots.show(data.time[0].front(), data.time[0].back());
