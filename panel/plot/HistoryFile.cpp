@@ -41,7 +41,14 @@ int HistoryFile::dropStale(const QString& folder)
 {
     const QDir dir(folder);
     int dropped = 0;
-    const QStringList files = dir.entryList({QLatin1Char('*') + fileSuffix()}, QDir::Files);
+    // A lock without its file (a program that died while starting) goes too.
+    const QString lockSuffix = fileSuffix() + QStringLiteral(".lock");
+    QStringList files = dir.entryList({QLatin1Char('*') + fileSuffix(), QLatin1Char('*') + lockSuffix}, QDir::Files);
+    for (QString& name : files) {
+        if (name.endsWith(lockSuffix))
+            name.chop(5);
+    }
+    files.removeDuplicates();
     for (const QString& name : files) {
         const QString path = dir.filePath(name);
         QLockFile lock(lockPath(path));
@@ -50,7 +57,7 @@ int HistoryFile::dropStale(const QString& folder)
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0))
             continue;
-        if (QFile::remove(path))
+        if (QFile::exists(path) && QFile::remove(path))
             ++dropped;
         lock.unlock();
     }
@@ -160,6 +167,7 @@ const HistoryFile::Chunk* HistoryFile::cached(qint64 offset)
 void HistoryFile::setCacheCapacity(int chunks)
 {
     m_capacity = std::max(1, chunks);
+    m_slots.reserve(size_t(m_capacity));
     if (int(m_slots.size()) > m_capacity) {
         m_slots.resize(size_t(m_capacity));
         m_slots.shrink_to_fit();

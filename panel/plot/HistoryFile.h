@@ -49,6 +49,12 @@ public:
     int cacheCapacity() const { return m_capacity; }
     qint64 cacheBytes() const { return qint64(m_slots.size()) * RecordBytes; }
     qint64 fileBytes() const { return m_end; }
+
+    // A chunk whose points went to the file, kept for the next chunk a series
+    // starts: recycled memory costs no page faults and no system calls. The
+    // store counts it as always held.
+    std::shared_ptr<Chunk> takeSpare() { return std::move(m_spare); }
+    void keepSpare(std::shared_ptr<Chunk> chunk) { m_spare = std::move(chunk); }
     qint64 cacheMisses() const { return m_misses; }
 
 private:
@@ -70,6 +76,7 @@ private:
     quint64 m_clock = 0;
     qint64 m_misses = 0;
     Slot* m_last = nullptr;
+    std::shared_ptr<Chunk> m_spare;
 };
 
 } // namespace vd

@@ -40,8 +40,10 @@ bool ReadingSeries::append(double seconds, double value)
         m_firstValue = value;
     }
     const size_t chunk = size_t(m_count >> ChunkBits);
-    if (chunk == m_chunks.size())
-        m_chunks.push_back(newChunk());
+    if (chunk == m_chunks.size()) {
+        std::shared_ptr<Chunk> fresh = m_history ? m_history->takeSpare() : nullptr;
+        m_chunks.push_back(fresh ? std::move(fresh) : newChunk());
+    }
     Chunk& c = *m_chunks[chunk];
     c.time[m_count & (ChunkSize - 1)] = seconds;
     c.value[m_count & (ChunkSize - 1)] = value;
@@ -316,7 +318,10 @@ bool ReadingSeries::spillOldest()
     if (offset < 0)
         return false;
     m_offsets.push_back(offset);
-    m_chunks[size_t(m_firstInMemory)].reset();
+    std::shared_ptr<Chunk>& done = m_chunks[size_t(m_firstInMemory)];
+    if (done.use_count() == 1)  // no snapshot still reads it
+        m_history->keepSpare(std::move(done));
+    done.reset();
     ++m_firstInMemory;
     return true;
 }

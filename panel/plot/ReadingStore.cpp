@@ -43,7 +43,7 @@ qint64 ReadingStore::memoryBytes() const
     for (const auto& s : m_series)
         bytes += s.memoryBytes() - qint64(sizeof(s));
     if (m_history)
-        bytes += qint64(sizeof(HistoryFile)) + qint64(m_history->cacheCapacity()) * HistoryFile::RecordBytes;
+        bytes += qint64(sizeof(HistoryFile)) + qint64(m_history->cacheCapacity() + 1) * HistoryFile::RecordBytes;
     return bytes;
 }
 

@@ -34,8 +34,8 @@ public:
     double elapsedSeconds() const;
 
     const ReadingSeries& series(int channel) const { return m_series[size_t(channel)]; }
-    // Everything the store holds in memory, the history file's cache included
-    // at its full size.
+    // Everything the store holds in memory, the history file's cache and
+    // spare chunk included at their full size.
     qint64 memoryBytes() const;
 
     // From now on readings beyond `budgetBytes` go to `file`.

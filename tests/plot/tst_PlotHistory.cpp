@@ -282,6 +282,17 @@ void TestPlotHistory::staleHistoryFilesAreDropped()
     QVERIFY(QFile::exists(other));
     QCOMPARE(QFile::exists(path + QStringLiteral(".lock")), kept);
 
+    // A dead program's lock whose history file was never made.
+    const QString orphan = dir.filePath(QStringLiteral("history-3-4") + HistoryFile::fileSuffix() + QStringLiteral(".lock"));
+    {
+        QFile lock(orphan);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QStringLiteral("999999999\nvoltdeck\n%1\n").arg(QSysInfo::machineHostName()).toUtf8());
+    }
+    QCOMPARE(HistoryFile::dropStale(dir.path()), 0);
+    QVERIFY(!QFile::exists(orphan));
+    QCOMPARE(QFile::exists(path), kept);
+
     // A store's own file goes with it.
     QString file;
     {
