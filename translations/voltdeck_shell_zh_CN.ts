@@ -46,11 +46,13 @@
         <source>Settings in %1</source>
         <translation>设置保存在 %1</translation>
     </message>
-    <message numerus="yes">
-        <source>%n run(s) waiting for the record server</source>
-        <translation>
-            <numerusform>%n 次测试等待上传到记录服务器</numerusform>
-        </translation>
+    <message>
+        <source>1 run waiting for the record server</source>
+        <translation>1 次测试等待上传到记录服务器</translation>
+    </message>
+    <message>
+        <source>%1 runs waiting for the record server</source>
+        <translation>%1 次测试等待上传到记录服务器</translation>
     </message>
 </context>
 <context>
