@@ -15,6 +15,7 @@
 #include "MainBackground.h"
 #include "PageSwitcher.h"
 #include "PortOpenHint.h"
+#include "PlotHistorySetup.h"
 #include "PlotWindow.h"
 #include "Poller.h"
 #include "PowerCommands.h"
@@ -25,7 +26,6 @@
 #include "ProportionalLayout.h"
 #include "ReadingLogPanel.h"
 #include "ReadingLogger.h"
-#include "ReadingStore.h"
 #include "RecordServerSettings.h"
 #include "RecordSpool.h"
 #include "ServerProbe.h"
@@ -63,7 +63,7 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent)
     , m_commands(new PowerCommands(m_engine, this))
     , m_poller(new Poller(m_engine, m_commands, m_instrument, this))
     , m_linkSetup(new LinkSetup(m_engine, m_commands, m_instrument, m_poller, this))
-    , m_readings(new ReadingStore(this))
+    , m_readings(createReadingStore(*settings, this))
 {
     m_plotClock.start();
     setupUi();
