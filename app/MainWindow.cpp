@@ -15,6 +15,7 @@
 #include "MainBackground.h"
 #include "PageSwitcher.h"
 #include "PortOpenHint.h"
+#include "PlotHistorySetup.h"
 #include "PlotWindow.h"
 #include "Poller.h"
 #include "PowerCommands.h"
@@ -23,7 +24,8 @@
 #include "ProgramRunPanel.h"
 #include "ProgressGauge.h"
 #include "ProportionalLayout.h"
-#include "ReadingStore.h"
+#include "ReadingLogPanel.h"
+#include "ReadingLogger.h"
 #include "RecordServerSettings.h"
 #include "RecordSpool.h"
 #include "ServerProbe.h"
@@ -43,7 +45,6 @@
 #include "VoltdeckApplication.h"
 #include "Waits.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -62,7 +63,7 @@ MainWindow::MainWindow(SettingsStore* settings, QWidget* parent)
     , m_commands(new PowerCommands(m_engine, this))
     , m_poller(new Poller(m_engine, m_commands, m_instrument, this))
     , m_linkSetup(new LinkSetup(m_engine, m_commands, m_instrument, m_poller, this))
-    , m_readings(new ReadingStore(this))
+    , m_readings(createReadingStore(*settings, this))
 {
     m_plotClock.start();
     setupUi();
@@ -131,6 +132,8 @@ void MainWindow::setupUi()
 
     // The plot window lives for the whole run and receives every reading while hidden.
     m_plotWindow = new PlotWindow(m_readings, this);
+    m_readingLog = new ReadingLogPanel(*m_settings, new ReadingLogger(this));
+    m_plotWindow->setFooter(m_readingLog);
     m_maxima = std::make_unique<MaximaFanOut>(
         MaximaFanOut::Targets{m_settings, m_setPoints, m_sweep, m_livePlot, m_plotWindow, m_programPage, m_autoTest});
 }
@@ -143,12 +146,6 @@ void MainWindow::connectSignals()
     connect(m_buttonHelp, &QAbstractButton::clicked, this, [this] { m_titleActions->ImageButtonSystemHelpClick(); });
     connect(m_buttonHelp, &TitleButton::rightButtonPressed, this,
             [this] { m_titleActions->ImageButtonSystemHelpMouseDown(); });
-    auto* actionHelp = new QAction(this);
-    actionHelp->setObjectName(QStringLiteral("ActionHelp"));
-    actionHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    actionHelp->setShortcutContext(Qt::WindowShortcut);
-    addAction(actionHelp);
-    connect(actionHelp, &QAction::triggered, this, [this] { m_titleActions->ImageButtonSystemHelpClick(); });
 
     m_engine->setReplyHandler([this](quint8 kind, const QByteArray& line) { return m_instrument->handleReply(kind, line); });
     m_statusBar->followLink(m_engine);
@@ -190,6 +187,8 @@ void MainWindow::connectSignals()
     connect(m_instrument, &InstrumentState::presetVoltageReceived, m_setPoints, &SetPointControls::setVoltageSetPoint);
     connect(m_instrument, &InstrumentState::presetCurrentReceived, m_setPoints, &SetPointControls::setCurrentSetPoint);
     connect(m_instrument, &InstrumentState::measured, this, &MainWindow::onMeasured);
+    connect(m_instrument, &InstrumentState::measured, m_readingLog->logger(),
+            qOverload<int, double>(&ReadingLogger::record));
 
     connect(m_livePlot, &LivePlot::displayPlotRequested, this, &MainWindow::showPlotWindow);
 
@@ -247,6 +246,7 @@ void MainWindow::FormCreate()
     steps.readProgramPara = [this] { m_programPage->ReadProgramPara(*m_settings); };
     steps.readTestPara = [this] { m_autoTest->ReadTestPara(m_settings->iniFile()); };
     steps.readRecordServer = [this] { applyRecordServer(); };
+    steps.readLogging = [this] { m_readingLog->applySettings(); };
     steps.editorSections = [this] {
         return m_settings->voltageSweepUpdates(m_sweep->start(), m_sweep->stop(), m_sweep->step(), m_sweep->delay())
             + m_programPage->programParaUpdates() + m_autoTest->testParaUpdates();

@@ -28,6 +28,7 @@ class PlotWindow;
 class Poller;
 class PowerCommands;
 class ProportionalLayout;
+class ReadingLogPanel;
 class ReadingStore;
 class Readouts;
 class SetPointControls;
@@ -125,6 +126,7 @@ private:
     QLabel* m_labelTx = nullptr;
     LivePlot* m_livePlot = nullptr;
     PlotWindow* m_plotWindow = nullptr;
+    ReadingLogPanel* m_readingLog = nullptr;
     SetPointControls* m_setPoints = nullptr;
     Readouts* m_readouts = nullptr;
     SwitchControls* m_switches = nullptr;

@@ -54,7 +54,8 @@ const Row kPlacements[] = {
     {"LabelStatusBarComm", {0.44, 0.967, 0.12, 0.028}},
     {"LabelStatusBarNotice", {0.56, 0.967, 0.2, 0.028}},
     {"LabelStatusBarFolder", {0.76, 0.967, 0.23, 0.028}},
-    {"LabelStatusBarSpool", {0.76, 0.937, 0.23, 0.028}},
+    // The record server's waiting runs take the folder note's place while they wait.
+    {"LabelStatusBarSpool", {0.76, 0.967, 0.23, 0.028}},
     {"LabelStatusBarPort", {0.56, 0.967, 0.2, 0.028}},
     {"iAnalogDVMVoltageValue", {0.73, 0.025, 0, 0.05, A::WidthFromHeight, kDisplayRatio}},
     {"PanelHotKeyMain", {0.698, 0.169, 0.282, 0.248}},

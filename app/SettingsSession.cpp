@@ -20,6 +20,8 @@ void SettingsSession::readAll()
     m_steps.readTestPara();
     if (m_steps.readRecordServer)
         m_steps.readRecordServer();
+    if (m_steps.readLogging)
+        m_steps.readLogging();
 }
 
 void SettingsSession::start()

@@ -27,6 +27,7 @@ public:
         std::function<void()> readProgramPara;  // the list-program page
         std::function<void()> readTestPara;     // the auto-test page
         std::function<void()> readRecordServer; // where the auto test's records go
+        std::function<void()> readLogging;      // the reading log's toggle and folder
         std::function<QList<IniFile::Update>()> editorSections;  // sweep, ProgramPara, TestPara
     };
 

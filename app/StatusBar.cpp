@@ -119,7 +119,7 @@ void StatusBar::clearNotice()
 void StatusBar::setSettingsFolderNote(const QString& folder)
 {
     m_folderPath = folder;
-    m_folder->setVisible(!folder.isEmpty());
+    m_folder->setVisible(!folder.isEmpty() && m_waitingRuns == 0);
     retranslate();
 }
 
@@ -127,13 +127,16 @@ void StatusBar::setWaitingRuns(int count)
 {
     m_waitingRuns = count;
     m_spool->setVisible(count > 0);
+    m_folder->setVisible(!m_folderPath.isEmpty() && count == 0);
     retranslate();
 }
 
 void StatusBar::retranslate()
 {
-    if (m_waitingRuns > 0)
-        m_spool->setText(tr("%n run(s) waiting for the record server", nullptr, m_waitingRuns));
+    if (m_waitingRuns == 1)
+        m_spool->setText(tr("1 run waiting for the record server"));
+    else if (m_waitingRuns > 1)
+        m_spool->setText(tr("%1 runs waiting for the record server").arg(m_waitingRuns));
     SetStatusBarModel(m_identified);
     SetStatusBarComm(m_linkOk);
     if (m_noticeText)

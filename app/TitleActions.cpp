@@ -7,6 +7,7 @@
 #include "SettingsSession.h"
 #include "VoltdeckApplication.h"
 
+#include <QAction>
 #include <QFileDialog>
 
 namespace vd {
@@ -17,6 +18,13 @@ TitleActions::TitleActions(QWidget* window, SettingsSession* session, const Lang
     , m_language(language)
     , m_helpLauncher(std::make_unique<HelpLauncher>())
 {
+    // F1 anywhere in the window opens the manual, as the Help button does.
+    auto* help = new QAction(window);
+    help->setObjectName(QStringLiteral("ActionHelp"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(help);
+    QObject::connect(help, &QAction::triggered, window, [this] { ImageButtonSystemHelpClick(); });
 }
 
 TitleActions::~TitleActions() = default;

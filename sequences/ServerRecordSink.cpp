@@ -1,7 +1,5 @@
 #include "ServerRecordSink.h"
 
-#include "ServerConnection.h"
-#include "ServerSchema.h"
 #include "SpoolUploader.h"
 
 namespace vd {
@@ -11,11 +9,16 @@ ServerRecordSink::ServerRecordSink(const RecordServerConfig& config, const QStri
     , m_config(config)
     , m_spool(spoolPath)
     , m_uploader(new SpoolUploader(config, m_spool))
+    , m_connection(config)
+    , m_waiting(m_spool.count())
 {
     m_thread.setObjectName(QStringLiteral("record uploads"));
     m_uploader->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_uploader, &QObject::deleteLater);
-    connect(m_uploader, &SpoolUploader::waitingRuns, this, &ServerRecordSink::waitingRunsChanged);
+    connect(m_uploader, &SpoolUploader::waitingRuns, this, [this](int count) {
+        m_waiting = count;
+        emit waitingRunsChanged(count);
+    });
     connect(m_uploader, &SpoolUploader::serverState, this, &ServerRecordSink::serverStateChanged);
     m_thread.start();
 }
@@ -48,16 +51,20 @@ ServerRun ServerRecordSink::makeRun(const QString& databaseName, const QVector<T
 
 bool ServerRecordSink::sendNow(const ServerRun& run, QString* problem)
 {
-    ServerConnection connection(m_config);
-    if (!connection.isOpen()) {
-        *problem = connection.errorText();
-        return false;
+    // A kept connection may have died with a server restart since the last run; the run is
+    // kept once however often it is sent, so it is tried once more on a fresh connection.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_connection.ready(problem))
+            return false;
+        QSqlDatabase db = m_connection.database();
+        if (ServerRecordStore::insertRun(db, run, problem))
+            return true;
+        const bool wasReused = m_connection.reused();
+        m_connection.drop();
+        if (!wasReused)
+            return false;
     }
-    QSqlDatabase db = connection.database();
-    if (!m_schemaReady && !ServerSchema::ensure(db, problem))
-        return false;
-    m_schemaReady = true;
-    return ServerRecordStore::insertRun(db, run, problem);
+    return false;
 }
 
 RecordStatus ServerRecordSink::recordRun(const QString& databaseName, const QVector<TestRecord>& records,
@@ -68,13 +75,14 @@ RecordStatus ServerRecordSink::recordRun(const QString& databaseName, const QVec
     const ServerRun run = makeRun(databaseName, records);
     // Runs reach the server in the order they were made: behind waiting ones, a run waits too.
     QString problem;
-    if (m_spool.count() == 0 && sendNow(run, &problem))
+    if (m_waiting == 0 && sendNow(run, &problem))
         return RecordStatus::Ok;
     if (!m_spool.add(run, error))
         return RecordStatus::FileError;
     if (!problem.isEmpty())
         emit serverStateChanged(problem);
-    emit waitingRunsChanged(m_spool.count());
+    m_waiting = m_spool.count();
+    emit waitingRunsChanged(m_waiting);
     resumeUploads();
     return RecordStatus::Ok;
 }

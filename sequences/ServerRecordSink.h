@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeptServerConnection.h"
 #include "RecordServerConfig.h"
 #include "RecordSpool.h"
 #include "TestRecordSink.h"
@@ -27,7 +28,7 @@ public:
 
     const RecordServerConfig& config() const { return m_config; }
     QString spoolPath() const { return m_spool.path(); }
-    int waitingRuns() const { return m_spool.count(); }
+    int waitingRuns() const { return m_waiting; }
     // Starts sending what a previous session left in the spool.
     void resumeUploads();
 
@@ -43,7 +44,8 @@ private:
     RecordSpool m_spool;
     QThread m_thread;
     SpoolUploader* m_uploader;
-    bool m_schemaReady = false;
+    KeptServerConnection m_connection;  // the window's own, for runs sent straight away
+    int m_waiting = 0;                  // runs in the spool, as the uploader last counted them
 };
 
 } // namespace vd

@@ -156,6 +156,10 @@
         <translation>无法保存图表文件“%1”：%2</translation>
     </message>
     <message>
+        <source>Cannot save the plot file &quot;%1&quot;: the plot history could not be read back.</source>
+        <translation>无法保存图表文件“%1”：无法读回图表历史。</translation>
+    </message>
+    <message>
         <source>Saving the plot file &quot;%1&quot; was cancelled.</source>
         <translation>图表文件“%1”的保存已取消。</translation>
     </message>
@@ -226,6 +230,25 @@
     <message>
         <source>The plot file &quot;%1&quot; is incomplete: it ends after line %2 without its end line.</source>
         <translation>图表文件“%1”不完整：在第 %2 行后结束，缺少结束行。</translation>
+    </message>
+</context>
+<context>
+    <name>vd::HistoryFile</name>
+    <message>
+        <source>Cannot create the plot history folder &quot;%1&quot;.</source>
+        <translation>无法创建图表历史文件夹“%1”。</translation>
+    </message>
+    <message>
+        <source>Cannot lock the plot history file &quot;%1&quot;.</source>
+        <translation>无法锁定图表历史文件“%1”。</translation>
+    </message>
+    <message>
+        <source>Cannot create the plot history file &quot;%1&quot;: %2</source>
+        <translation>无法创建图表历史文件“%1”：%2</translation>
+    </message>
+    <message>
+        <source>Cannot write the plot history file &quot;%1&quot;: %2. The plot keeps further readings in memory.</source>
+        <translation>无法写入图表历史文件“%1”：%2。图表把之后的读数保留在内存中。</translation>
     </message>
 </context>
 </TS>

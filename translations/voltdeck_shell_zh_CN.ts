@@ -50,11 +50,13 @@
         <source>Instrument at %1</source>
         <translation>仪器地址 %1</translation>
     </message>
-    <message numerus="yes">
-        <source>%n run(s) waiting for the record server</source>
-        <translation>
-            <numerusform>%n 次测试等待上传到记录服务器</numerusform>
-        </translation>
+    <message>
+        <source>1 run waiting for the record server</source>
+        <translation>1 次测试等待上传到记录服务器</translation>
+    </message>
+    <message>
+        <source>%1 runs waiting for the record server</source>
+        <translation>%1 次测试等待上传到记录服务器</translation>
     </message>
 </context>
 <context>

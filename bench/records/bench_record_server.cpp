@@ -3,6 +3,7 @@
 // the report preview's first page. Prints `name: value ms (ratio to the local file)` and the
 // server figure against its target. Needs the PostgreSQL server `./run bench` starts.
 #include "GoNGReport.h"
+#include "PgServer.h"
 #include "RecordDatabase.h"
 #include "RecordTableModel.h"
 #include "ReportPreviewDialog.h"
@@ -53,30 +54,15 @@ QVector<TestRecord> run200()
 
 RecordServerConfig config()
 {
-    RecordServerConfig c;
-    c.enabled = true;
-    c.host = qEnvironmentVariable("VOLTDECK_PG_HOST");
-    c.port = qEnvironmentVariableIntValue("VOLTDECK_PG_PORT");
-    c.user = qEnvironmentVariable("VOLTDECK_PG_USER");
-    c.database = QStringLiteral("vd_bench");
-    c.sslMode = QStringLiteral("disable");
-    c.station = QStringLiteral("station-1");
-    return c;
+    return test::PgServer::config(QStringLiteral("vd_bench"), QStringLiteral("station-1"));
 }
 
 // Run k: station k % 10, day k / (runs a day), set "line7"; made on the server itself.
 bool fillServer(QString* error)
 {
-    RecordServerConfig admin = config();
-    admin.database = QStringLiteral("postgres");
-    {
-        ServerConnection c(admin);
-        QSqlQuery q(c.database());
-        if (!c.isOpen() || !q.exec(QStringLiteral("DROP DATABASE IF EXISTS vd_bench WITH (FORCE)"))
-            || !q.exec(QStringLiteral("CREATE DATABASE vd_bench"))) {
-            *error = c.isOpen() ? q.lastError().text() : c.errorText();
-            return false;
-        }
+    if (!test::PgServer::freshDatabase(QStringLiteral("vd_bench"))) {
+        *error = QStringLiteral("the benchmark database could not be made afresh");
+        return false;
     }
     ServerConnection c(config());
     QSqlDatabase db = c.database();
@@ -130,11 +116,11 @@ double previewFirstPageMs(const RecordTableModel& model)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("VOLTDECK_PG_HOST") || !ServerConnection::driverAvailable()) {
-        std::puts("record_server: skipped (no PostgreSQL server: run through ./run bench)");
+    if (const QString why = test::PgServer::unavailable(); !why.isEmpty()) {
+        std::printf("record_server: skipped (%s)\n", qPrintable(why));
         return 0;
     }
-    qputenv("PGPASSWORD", qgetenv("VOLTDECK_PG_PASSWORD"));
+    test::PgServer::useRightPassword();
     QString error;
     QElapsedTimer clock;
     clock.start();
@@ -162,6 +148,13 @@ int main(int argc, char** argv)
     local.insertRun(QStringLiteral("line7"), records, &error);
     const double localRecord = clock.nsecsElapsed() / 1e6;
     report("record_run_200_steps_1M", serverRecord, localRecord, 100);
+    // The next run of the station, on the connection the first one left open.
+    clock.restart();
+    sink.recordRun(QStringLiteral("line7"), records, &error);
+    const double serverNext = clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    local.insertRun(QStringLiteral("line7"), records, &error);
+    report("record_run_200_steps_1M_next_run", serverNext, clock.nsecsElapsed() / 1e6, 100);
 
     // One station's day (yesterday) into the grid; the local file has no stations: its day.
     const QString day = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));

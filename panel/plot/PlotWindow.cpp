@@ -90,6 +90,14 @@ PictureButton* PlotWindow::addButton(int icon, bool pressed, const char* objectN
     return b;
 }
 
+void PlotWindow::setFooter(QWidget* footer)
+{
+    m_footer = footer;
+    m_footer->setParent(this);
+    layoutControls();
+    m_footer->show();
+}
+
 void PlotWindow::SetDisplayPlotPara(double min, double span)
 {
     m_plot->setValueAxis(min, span);
@@ -138,6 +146,8 @@ void PlotWindow::layoutControls()
     };
     place(m_plot, 0.02, 0.08, 0.96, 0.84);
     place(m_cancel, 0.88, 0.945, 0.1, 0.04);
+    if (m_footer)
+        place(m_footer, 0.02, 0.94, 0.84, 0.05);
 
     // Toolbar row above the plot; a twin sits exactly on its plain button.
     const int top = std::max(4, int(std::lround((h * 0.08 - PictureButton::Size) / 2)));

@@ -29,6 +29,8 @@ public:
     ~PlotWindow() override;
 
     void SetDisplayPlotPara(double min, double span);
+    // A row of the owner's controls below the plot, beside Cancel (the reading log's).
+    void setFooter(QWidget* footer);
     WindowPlot* plot() const { return m_plot; }
     bool showsLoadedData() const { return m_loaded != nullptr; }
 
@@ -75,6 +77,7 @@ private:
     ReadingStore* m_store;
     WindowPlot* m_plot = nullptr;
     QPushButton* m_cancel = nullptr;
+    QWidget* m_footer = nullptr;
     QList<PictureButton*> m_toolbar;  // in toolbar order, twins adjacent
     PictureButton* m_scroll = nullptr;
     PictureButton* m_scrollOn = nullptr;

@@ -80,6 +80,13 @@ bool PltFile::save(const QString& path, const Snapshots& data, QString* error, P
             }
         }
     }
+    for (const auto& s : data) {
+        if (s.failed()) {
+            file.cancelWriting();
+            *error = tr("Cannot save the plot file \"%1\": the plot history could not be read back.").arg(name);
+            return false;
+        }
+    }
     buffer.append("END\t").append(QByteArray::number(written)).append('\n');
     file.write(buffer);
     if (!file.commit()) {

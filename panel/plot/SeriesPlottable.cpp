@@ -75,6 +75,84 @@ QVector<QVector<QPointF>> SeriesPlottable::screenSegments() const
         return segments;
     const ReadingSeries& s = *m_series;
     const QCPRange keys = mKeyAxis->range();
+    const int columns = std::max(1, mKeyAxis->axisRect()->width());
+    // Index buckets in view, one either side so the line runs to the edges.
+    const qint64 units = s.unitCount();
+    qint64 firstUnit = s.unitLowerBound(keys.lower, 0, units);
+    if (firstUnit > 0)
+        --firstUnit;
+    qint64 lastUnit = s.unitUpperBound(keys.upper, firstUnit, units);
+    if (lastUnit < units)
+        ++lastUnit;
+    if (lastUnit - firstUnit >= 2 * qint64(columns))
+        coarseSegments(firstUnit, lastUnit, columns, &segments);
+    else
+        fineSegments(columns, &segments);
+    return segments;
+}
+
+void SeriesPlottable::coarseSegments(qint64 firstUnit, qint64 lastUnit, int columns,
+                                     QVector<QVector<QPointF>>* out) const
+{
+    // Pixel columns take whole index buckets, whose times and min/max are in
+    // memory: a view this wide never reads the history file, except for the two
+    // edge points of a view that does not reach the series' ends. A gap inside
+    // one bucket is narrower than a column.
+    const ReadingSeries& s = *m_series;
+    QVector<QVector<QPointF>>& segments = *out;
+    const QCPRange keys = mKeyAxis->range();
+    const qint64 first = s.unitStart(firstUnit);
+    const qint64 end = s.unitStart(lastUnit) - 1;
+    segments.append(QVector<QPointF>());
+    segments.last().reserve(2 * columns + 2);
+    const double firstValue = s.value(first);
+    if (std::isfinite(firstValue))
+        segments.last().append(toPixels(s.unitFirstTime(firstUnit), firstValue));
+    const double left = mKeyAxis->axisRect()->left();
+    const double step = keys.size() / columns;
+    qint64 u = firstUnit;
+    qint64 previous = firstUnit;
+    double previousY = segments.last().isEmpty() ? 0.0 : segments.last().last().y();
+    // A bucket with a pause inside that reaches past its column ends the line
+    // there: the readings after the pause (fewer than a bucket) are drawn in
+    // that column too, rather than a ramp across the pause.
+    qint64 gapUnit = s.nextGapUnit(firstUnit);
+    bool gapBefore = false;
+    for (int c = 0; c < columns && u < lastUnit; ++c) {
+        const qint64 next = c == columns - 1 ? lastUnit : s.unitLowerBound(keys.lower + (c + 1) * step, u, lastUnit);
+        ReadingSeries::MinMax mm{};
+        if (next > u && s.rangeMinMax(s.unitStart(u), s.unitStart(next), &mm)) {
+            if ((gapBefore || s.unitFirstTime(u) - s.unitLastTime(previous) > GapBreakSeconds)
+                && !segments.last().isEmpty())
+                segments.append(QVector<QPointF>());
+            // Only a pause reaching past this column shows; one inside it is narrower than a pixel.
+            const double right = keys.lower + (c + 1) * step;
+            gapBefore = false;
+            for (; gapUnit < next; gapUnit = s.nextGapUnit(gapUnit + 1))
+                gapBefore = gapBefore || s.unitLastTime(gapUnit) > right;
+            const double x = left + c + 0.5;
+            const double yMin = clampPixel(mValueAxis->coordToPixel(mm.min));
+            const double yMax = clampPixel(mValueAxis->coordToPixel(mm.max));
+            const bool maxFirst = std::fabs(previousY - yMax) < std::fabs(previousY - yMin);
+            segments.last().append(QPointF(x, maxFirst ? yMax : yMin));
+            if (yMin != yMax)
+                segments.last().append(QPointF(x, maxFirst ? yMin : yMax));
+            previousY = segments.last().last().y();
+            previous = next - 1;
+        }
+        u = std::max(u, next);
+    }
+    const double t = s.unitLastTime(lastUnit - 1);
+    const double v = s.value(end);
+    if (std::isfinite(t) && std::isfinite(v))
+        segments.last().append(toPixels(t, v));
+}
+
+void SeriesPlottable::fineSegments(int columns, QVector<QVector<QPointF>>* out) const
+{
+    const ReadingSeries& s = *m_series;
+    QVector<QVector<QPointF>>& segments = *out;
+    const QCPRange keys = mKeyAxis->range();
     const qint64 n = s.size();
     // One point either side of the window so the line runs to the edges.
     qint64 first = s.lowerBound(keys.lower);
@@ -85,7 +163,7 @@ QVector<QVector<QPointF>> SeriesPlottable::screenSegments() const
         ++last;
     const qint64 count = last - first;
     if (count <= 0)
-        return segments;
+        return;
 
     segments.append(QVector<QPointF>());
     // Starts a new polyline when the reading at `index` follows `previous` after a gap.
@@ -93,28 +171,34 @@ QVector<QVector<QPointF>> SeriesPlottable::screenSegments() const
         if (s.time(index) - s.time(previous) > GapBreakSeconds && !segments.last().isEmpty())
             segments.append(QVector<QPointF>());
     };
+    // Points of a history file that can no longer be read are left out.
+    const auto appendPoint = [&](qint64 i) {
+        const double t = s.time(i);
+        const double v = s.value(i);
+        if (std::isfinite(t) && std::isfinite(v))
+            segments.last().append(toPixels(t, v));
+    };
 
-    const int columns = std::max(1, mKeyAxis->axisRect()->width());
     if (count <= 4 * qint64(columns)) {
         segments.last().reserve(int(count));
         for (qint64 i = first; i < last; ++i) {
             if (i > first)
                 breakBefore(i - 1, i);
-            segments.last().append(toPixels(s.time(i), s.value(i)));
+            appendPoint(i);
         }
-        return segments;
+        return;
     }
 
     // Per pixel column the smallest and largest value, in drawing order. Gaps are found between
     // columns; one inside a single column is narrower than a pixel.
     segments.last().reserve(2 * columns + 2);
-    segments.last().append(toPixels(s.time(first), s.value(first)));
+    appendPoint(first);
     const double left = mKeyAxis->axisRect()->left();
     const double step = keys.size() / columns;
     const qint64 end = last - 1;
     qint64 a = first + 1;
     qint64 previous = first;
-    double previousY = segments.last().last().y();
+    double previousY = segments.last().isEmpty() ? 0.0 : segments.last().last().y();
     for (int c = 0; c < columns && a < end; ++c) {
         const qint64 b = c == columns - 1 ? end : s.lowerBound(keys.lower + (c + 1) * step, a, end);
         ReadingSeries::MinMax mm{};
@@ -133,8 +217,7 @@ QVector<QVector<QPointF>> SeriesPlottable::screenSegments() const
         a = std::max(a, b);
     }
     breakBefore(previous, end);
-    segments.last().append(toPixels(s.time(end), s.value(end)));
-    return segments;
+    appendPoint(end);
 }
 
 void SeriesPlottable::draw(QCPPainter* painter)

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "ReadingSeries.h"
+
 #include <qcustomplot.h>
 
 namespace vd {
 
-class ReadingSeries;
 
 // Draws one ReadingSeries as a line. Whatever the length of the series, it
 // reads at most two summary values per pixel column from the series' min/max
 // pyramid, so a redraw costs O(width x log n) and the data is never copied
-// into a QCustomPlot container.
+// into a QCustomPlot container. Wide views take whole index buckets per
+// column, which live in memory even when their points are in the history file.
 class SeriesPlottable : public QCPAbstractPlottable
 {
     Q_OBJECT
@@ -26,7 +28,7 @@ public:
 
     // Readings further apart than this were not taken (link down, polling paused): the line
     // breaks there instead of drawing a ramp across the gap.
-    static constexpr double GapBreakSeconds = 2.0;
+    static constexpr double GapBreakSeconds = ReadingSeries::GapSeconds;
 
     // The polylines draw() would paint, in widget pixels (for tests and the bench).
     QVector<QVector<QPointF>> screenSegments() const;
@@ -39,6 +41,8 @@ protected:
 
 private:
     QPointF toPixels(double t, double v) const;
+    void coarseSegments(qint64 firstUnit, qint64 lastUnit, int columns, QVector<QVector<QPointF>>* out) const;
+    void fineSegments(int columns, QVector<QVector<QPointF>>* out) const;
 
     const ReadingSeries* m_series = nullptr;
 };

@@ -1,35 +1,15 @@
 #include "SpoolUploader.h"
 
-#include "ServerConnection.h"
-#include "ServerSchema.h"
 
 namespace vd {
 
 SpoolUploader::SpoolUploader(const RecordServerConfig& config, const RecordSpool& spool)
-    : m_config(config)
-    , m_spool(spool)
+    : m_spool(spool)
+    , m_connection(config)
 {
 }
 
 SpoolUploader::~SpoolUploader() = default;
-
-bool SpoolUploader::connected()
-{
-    if (m_connection && m_connection->isOpen() && m_connection->database().isOpen())
-        return true;
-    m_connection = std::make_unique<ServerConnection>(m_config);
-    QString error;
-    if (!m_connection->isOpen()) {
-        m_problem = m_connection->errorText();
-    } else {
-        QSqlDatabase db = m_connection->database();
-        if (ServerSchema::ensure(db, &error))
-            return true;
-        m_problem = error;
-    }
-    m_connection.reset();
-    return false;
-}
 
 void SpoolUploader::uploadAll()
 {
@@ -42,16 +22,16 @@ void SpoolUploader::uploadAll()
     ServerRun run;
     QString error;
     while (m_spool.oldest(&run, &error)) {
-        if (!connected()) {
+        if (!m_connection.ready(&m_problem)) {
             emit serverState(m_problem);
             emit waitingRuns(m_spool.count());
             m_retry->start(RetryMs);
             return;
         }
-        QSqlDatabase db = m_connection->database();
+        QSqlDatabase db = m_connection.database();
         if (!ServerRecordStore::insertRun(db, run, &error)) {
             // The connection may have died under the run: a fresh one is tried next time.
-            m_connection.reset();
+            m_connection.drop();
             emit serverState(error);
             emit waitingRuns(m_spool.count());
             m_retry->start(RetryMs);

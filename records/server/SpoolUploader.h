@@ -1,15 +1,12 @@
 #pragma once
 
-#include "RecordServerConfig.h"
+#include "KeptServerConnection.h"
 #include "RecordSpool.h"
 
 #include <QObject>
 #include <QTimer>
-#include <memory>
 
 namespace vd {
-
-class ServerConnection;
 
 // Sends the spooled runs to the server, oldest first, each exactly once (the server keeps a
 // run sent twice once, and a run leaves the spool only after the server has it). Lives in its
@@ -34,11 +31,8 @@ signals:
     void serverState(const QString& problem);
 
 private:
-    bool connected();
-
-    RecordServerConfig m_config;
     RecordSpool m_spool;
-    std::unique_ptr<ServerConnection> m_connection;
+    KeptServerConnection m_connection;
     QTimer* m_retry = nullptr;
     QString m_problem;
 };

@@ -1,5 +1,6 @@
 #include "DecimalSeparators.h"
 #include "Language.h"
+#include "PlotHistorySettings.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 
@@ -123,6 +124,8 @@ private slots:
     void handWrittenFileSurvivesSaves();
     void damagedFiles_data();
     void damagedFiles();
+    void plotHistoryBudget_data();
+    void plotHistoryBudget();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -310,6 +313,28 @@ void TestSettingsStore::numbersAcrossLocales()
     QCOMPARE(store.system().VoltSweepDelay, 1.5);
     const QString sep = DecimalSeparators::system();
     QCOMPARE(store.hotKeyText(1), QStringLiteral("12") + sep + QStringLiteral("5V/1") + sep + QStringLiteral("25A"));
+}
+
+void TestSettingsStore::plotHistoryBudget_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("megabytes");
+    QTest::newRow("no section") << QByteArray("[SystemPara]\nCommBaud=9600\n") << qint64(256);
+    QTest::newRow("set") << QByteArray("[PlotHistory]\nMemoryBudgetMB=1024\n") << qint64(1024);
+    QTest::newRow("other keys only") << QByteArray("[PlotHistory]\nColour=red\n") << qint64(256);
+    QTest::newRow("not a number") << QByteArray("[PlotHistory]\nMemoryBudgetMB=lots\n") << qint64(256);
+    QTest::newRow("zero") << QByteArray("[PlotHistory]\nMemoryBudgetMB=0\n") << qint64(256);
+    QTest::newRow("negative") << QByteArray("[PlotHistory]\nMemoryBudgetMB=-5\n") << qint64(256);
+    QTest::newRow("too small to work") << QByteArray("[PlotHistory]\nMemoryBudgetMB=2\n") << qint64(16);
+}
+
+void TestSettingsStore::plotHistoryBudget()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qint64, megabytes);
+    QVERIFY(putFile(m_path, text));
+    SettingsStore store(m_path);
+    QCOMPARE(PlotHistorySettings::budgetBytes(store.iniFile()), megabytes << 20);
 }
 
 void TestSettingsStore::integerAndFlagForms_data()

@@ -10,6 +10,8 @@
 #include "PlotWindow.h"
 #include "QueryReportWindow.h"
 #include "RecordDatabase.h"
+#include "RecordServerDialog.h"
+#include "StatusBar.h"
 #include "SysConfigDialog.h"
 
 #include <QDir>
@@ -78,6 +80,20 @@ int main(int argc, char** argv)
             SysConfigDialog dialog(*f.settings, f.window.get());
             dialog.setWindowTitle(QCoreApplication::translate("vd::MainWindow", "System Config"));
             ok &= save(dialog, out, QStringLiteral("sysconfig-%1.png").arg(suffix));
+        }
+        {
+            RecordServerDialog dialog(*f.settings, nullptr, f.window.get());
+            ok &= save(dialog, out, QStringLiteral("recordserver-%1.png").arg(suffix));
+        }
+        {
+            // The status bar while runs wait for the record server.
+            f.window->statusBar()->setWaitingRuns(3);
+            settle(200);
+            auto* spool = f.window->findChild<QLabel*>(QStringLiteral("LabelStatusBarSpool"));
+            const int top = spool ? spool->geometry().top() - 30 : f.window->height() - 70;
+            ok &= f.window->grab(QRect(0, top, f.window->width(), f.window->height() - top))
+                      .save(out.filePath(QStringLiteral("statusbar-spool-%1.png").arg(suffix)));
+            f.window->statusBar()->setWaitingRuns(0);
         }
         {
             HotKeyDialog dialog(*f.settings, 1, f.window.get());

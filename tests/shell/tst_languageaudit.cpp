@@ -122,12 +122,12 @@ QList<Seen> visibleTexts(QWidget* window)
 // Texts that are the same in both languages by design: unit labels, the
 // channel names of the main plot, RX/TX, numbers, ports, the OK/Cancel of
 // the hot key dialog, list items that name line settings, the measured items
-// "V" and "C" of the auto test, the version.
+// "V" and "C" of the auto test, the version, file and folder paths.
 bool staysAsDesigned(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*(V|A|C|S|W|DVM|DVM\(V\)|RX|TX|Voltage|Current|OK|Cancel|None|Odd|Even|)"
-        R"(Power V[0-9.]*|[0-9.,:~ %/*×\-+VAS]*|/dev/\S*)\s*$)"));
+        R"(Power V[0-9.]*|[0-9.,:~ %/*×\-+VAS]*|/.*)\s*$)"));
     return pattern.match(text).hasMatch();
 }
 

@@ -1,6 +1,9 @@
 #include "ShellFixture.h"
 
 #include "ProportionalLayout.h"
+#include "StatusBar.h"
+
+#include <QLabel>
 
 #include <QtTest>
 #include <cmath>
@@ -91,6 +94,41 @@ private slots:
             QVERIFY2(area.contains(w->geometry()), qPrintable(w->objectName() + QStringLiteral(" ") +
                                                                QString::number(w->x()) + QStringLiteral(",") + QString::number(w->y())));
         }
+    }
+
+    // Runs waiting for the record server are counted in the status row, in the folder note's
+    // place while they wait, in either language.
+    void waitingRunsInTheStatusRow_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one, English") << 1 << 1 << QStringLiteral("1 run waiting for the record server");
+        QTest::newRow("three, English") << 1 << 3 << QStringLiteral("3 runs waiting for the record server");
+        QTest::newRow("three, Chinese") << 0 << 3 << QStringLiteral("3 次测试等待上传到记录服务器");
+    }
+    void waitingRunsInTheStatusRow()
+    {
+        QFETCH(int, language);
+        QFETCH(int, runs);
+        QFETCH(QString, text);
+        ShellFixture f;
+        QVERIFY(f.startWithSilentInstrument());
+        f.window->ChangeLanguage(quint8(language));
+        f.window->statusBar()->setSettingsFolderNote(QStringLiteral("/home/op/.local/share/voltdeck"));
+        auto* spool = qobject_cast<QLabel*>(control(f.window.get(), "LabelStatusBarSpool"));
+        QWidget* folder = control(f.window.get(), "LabelStatusBarFolder");
+        QWidget* model = control(f.window.get(), "LabelStatusBarModel");
+        QVERIFY(folder->isVisible());
+        f.window->statusBar()->setWaitingRuns(runs);
+        QCOMPARE(spool->text(), text);
+        QVERIFY(spool->isVisible());
+        QVERIFY(!folder->isVisible());
+        QCOMPARE(spool->y(), model->y());  // in the status row, not over the page frames
+        f.window->statusBar()->setWaitingRuns(0);
+        QVERIFY(!spool->isVisible());
+        QVERIFY(folder->isVisible());
+        f.window->ChangeLanguage(1);
     }
 };
 

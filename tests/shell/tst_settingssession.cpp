@@ -25,6 +25,7 @@ struct Recorder
         s.readProgramPara = note("ProgramPara");
         s.readTestPara = note("TestPara");
         s.readRecordServer = note("record server");
+        s.readLogging = note("logging");
         s.editorSections = [this] {
             steps << QStringLiteral("editors");
             return QList<IniFile::Update>{{QStringLiteral("VoltSweepPara"), QStringLiteral("VoltSweepStart"), QStringLiteral("2.5")},
@@ -36,7 +37,7 @@ struct Recorder
 };
 
 // Everything is read after the maxima are known: no editor value meets a stand-in bound.
-const QStringList kReadOrder = {"system", "maxima", "hot keys", "sweep", "ProgramPara", "TestPara", "record server"};
+const QStringList kReadOrder = {"system", "maxima", "hot keys", "sweep", "ProgramPara", "TestPara", "record server", "logging"};
 
 } // namespace
 

@@ -1,0 +1,75 @@
+#include "ReadingLogFormat.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace vd {
+
+ReadingLogFormat::ReadingLogFormat(bool decimalComma)
+    : m_decimalComma(decimalComma)
+{
+}
+
+QByteArray ReadingLogFormat::header() const
+{
+    return m_decimalComma ? QByteArrayLiteral("time;quantity;value\n") : QByteArrayLiteral("time,quantity,value\n");
+}
+
+const char* ReadingLogFormat::quantity(int channel)
+{
+    switch (channel) {
+    case 0: return "V";
+    case 1: return "I";
+    case 2: return "DVM";
+    default: return nullptr;
+    }
+}
+
+QString ReadingLogFormat::fileName(const QDate& day)
+{
+    return QStringLiteral("voltdeck-%1.csv").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// Local time conversion is the expensive part of a row; readings come many to
+// a second, so the second's text is made once.
+void ReadingLogFormat::cacheSecond(qint64 second)
+{
+    if (second == m_cachedSecond)
+        return;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000, Qt::LocalTime);
+    m_secondPrefix = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.")).toLatin1();
+    m_cachedDate = local.date();
+    m_cachedSecond = second;
+}
+
+QDate ReadingLogFormat::localDate(qint64 msecsSinceEpoch)
+{
+    cacheSecond(msecsSinceEpoch >= 0 ? msecsSinceEpoch / 1000 : -((-msecsSinceEpoch + 999) / 1000));
+    return m_cachedDate;
+}
+
+bool ReadingLogFormat::appendRow(const LoggedReading& r, QByteArray* out)
+{
+    const char* q = quantity(r.channel);
+    if (!q || !std::isfinite(r.value))
+        return false;
+    const qint64 second = r.msecsSinceEpoch >= 0 ? r.msecsSinceEpoch / 1000 : -((-r.msecsSinceEpoch + 999) / 1000);
+    cacheSecond(second);
+    const int millis = int(r.msecsSinceEpoch - second * 1000);
+    const char sep = m_decimalComma ? ';' : ',';
+
+    // Not printf: the C library's decimal mark follows the process locale.
+    QByteArray value = QByteArray::number(r.value, 'f', 4);
+    if (m_decimalComma)
+        value.replace('.', ',');
+    char ms[4] = {char('0' + millis / 100), char('0' + millis / 10 % 10), char('0' + millis % 10), sep};
+    out->append(m_secondPrefix);
+    out->append(ms, 4);
+    out->append(q);
+    out->append(sep);
+    out->append(value);
+    out->append('\n');
+    return true;
+}
+
+} // namespace vd

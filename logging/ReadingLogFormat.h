@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+namespace vd {
+
+// One valid reading as the log keeps it: when it arrived (milliseconds since
+// the epoch; the local time is worked out when the row is written), which
+// quantity, and the value.
+struct LoggedReading
+{
+    qint64 msecsSinceEpoch = 0;
+    int channel = 0;  // 0 measured voltage, 1 measured current, 2 DVM
+    double value = 0.0;
+};
+
+// The text of the reading log: `time,quantity,value` with an ISO-8601 local
+// time to the millisecond and four decimals. Under a decimal-comma locale the
+// fields are separated by ';' and the decimal mark is ',', as spreadsheets of
+// that locale expect; the header line shows which by its own separator.
+class ReadingLogFormat
+{
+public:
+    explicit ReadingLogFormat(bool decimalComma = false);
+
+    bool decimalComma() const { return m_decimalComma; }
+    QByteArray header() const;
+    // Appends one row with its line end; false (nothing appended) for a
+    // value that is not a finite number or an unknown channel.
+    bool appendRow(const LoggedReading& reading, QByteArray* out);
+    // The local calendar day a reading belongs to (the file it goes into).
+    QDate localDate(qint64 msecsSinceEpoch);
+
+    static QString fileName(const QDate& day);  // voltdeck-YYYY-MM-DD.csv
+    static const char* quantity(int channel);   // "V", "I", "DVM" or nullptr
+
+private:
+    void cacheSecond(qint64 second);
+
+    bool m_decimalComma;
+    qint64 m_cachedSecond = -1;
+    QByteArray m_secondPrefix;  // "yyyy-MM-ddTHH:mm:ss." of the cached second
+    QDate m_cachedDate;
+};
+
+} // namespace vd
