@@ -2,9 +2,11 @@
 #include "PltFile.h"
 #include "ReadingStore.h"
 #include "SeriesPlottable.h"
+#include "../logging/SmallDisk.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,7 +110,43 @@ private slots:
     void staleHistoryFilesAreDropped();
     void lostHistoryFileDoesNotBreakDrawing_data();
     void lostHistoryFileDoesNotBreakDrawing();
+    void aFullDiskKeepsReadingsInMemory();
 };
+
+// The history file's disk fills up: one report, and from then on every reading stays in memory,
+// none lost, the statistics still exact.
+void TestPlotHistory::aFullDiskKeepsReadingsInMemory()
+{
+    test::SmallDisk disk(700);
+    if (!disk.isMounted())
+        QSKIP("needs root to mount a small tmpfs");
+    QString error;
+    auto file = HistoryFile::create(disk.path(), &error);
+    QVERIFY2(file, qPrintable(error));
+    ReadingStore store;
+    QSignalSpy failed(&store, &ReadingStore::historyFailed);
+    store.attachHistory(std::move(file), 2 * MB);
+    const Readings r(300000, 11);
+    r.fill(store, 2 * MB);
+    QTRY_COMPARE(failed.count(), 1);
+    QVERIFY(store.spilledChunks() >= 1);  // some went to the file before it filled
+    for (int c = 0; c < 3; ++c) {
+        const ReadingSeries& s = store.series(c);
+        QCOMPARE(s.size(), r.size());
+        double lo = r.value[c][0], hi = lo;
+        for (qint64 i = 0; i < r.size(); i += 997) {
+            QCOMPARE(s.time(i), r.time[c][size_t(i)]);
+            QCOMPARE(s.value(i), r.value[c][size_t(i)]);
+        }
+        for (double v : r.value[c]) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        QCOMPARE(s.minimum(), lo);
+        QCOMPARE(s.maximum(), hi);
+        QCOMPARE(s.lastValue(), r.value[c].back());
+    }
+}
 
 void TestPlotHistory::spilledHistoryAnswersLikeMemory_data()
 {
