@@ -1,6 +1,7 @@
 // Plot history benchmarks: a store that keeps at most its memory budget and
 // moves older readings to its history file, drawn whole or zoomed, against
 // plain QCustomPlot graphs holding every point where those fit in memory.
+#include "MedianTime.h"
 #include "HistoryFile.h"
 #include "ReadingPlot.h"
 #include "ReadingStore.h"
@@ -22,18 +23,7 @@ constexpr int Width = 973;
 constexpr int Height = 590;
 constexpr double Hour = 3600.0;
 
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    QElapsedTimer timer;
-    for (int i = 0; i < runs; ++i) {
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using bench::medianMs;
 
 double value(int channel, qint64 i)
 {

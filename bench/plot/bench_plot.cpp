@@ -1,5 +1,6 @@
 // Plot benchmarks: redraw costs against plain QCustomPlot graphs holding the
 // same points, memory per point, statistics exactness and .plt throughput.
+#include "MedianTime.h"
 #include "LivePlot.h"
 #include "PltFile.h"
 #include "ReadingStore.h"
@@ -20,18 +21,7 @@ namespace {
 constexpr int Width = 973;
 constexpr int Height = 590;
 
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    QElapsedTimer timer;
-    for (int i = 0; i < runs; ++i) {
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using bench::medianMs;
 
 double value(int channel, qint64 i)
 {

@@ -55,6 +55,20 @@ QCPRange SeriesPlottable::getValueRange(bool& foundRange, QCP::SignDomain, const
     return foundRange ? QCPRange(mm.min, mm.max) : QCPRange();
 }
 
+// One pixel column's smallest and largest value as a vertical stroke, started at the end
+// nearer the line's last point so the line does not zig-zag; the y it ends at.
+double SeriesPlottable::appendColumn(QVector<QPointF>& line, double x, const ReadingSeries::MinMax& mm,
+                                     double previousY) const
+{
+    const double yMin = clampPixel(mValueAxis->coordToPixel(mm.min));
+    const double yMax = clampPixel(mValueAxis->coordToPixel(mm.max));
+    const bool maxFirst = std::fabs(previousY - yMax) < std::fabs(previousY - yMin);
+    line.append(QPointF(x, maxFirst ? yMax : yMin));
+    if (yMin != yMax)
+        line.append(QPointF(x, maxFirst ? yMin : yMax));
+    return line.last().y();
+}
+
 QPointF SeriesPlottable::toPixels(double t, double v) const
 {
     return QPointF(clampPixel(mKeyAxis->coordToPixel(t)), clampPixel(mValueAxis->coordToPixel(v)));
@@ -131,13 +145,7 @@ void SeriesPlottable::coarseSegments(qint64 firstUnit, qint64 lastUnit, int colu
             for (; gapUnit < next; gapUnit = s.nextGapUnit(gapUnit + 1))
                 gapBefore = gapBefore || s.unitLastTime(gapUnit) > right;
             const double x = left + c + 0.5;
-            const double yMin = clampPixel(mValueAxis->coordToPixel(mm.min));
-            const double yMax = clampPixel(mValueAxis->coordToPixel(mm.max));
-            const bool maxFirst = std::fabs(previousY - yMax) < std::fabs(previousY - yMin);
-            segments.last().append(QPointF(x, maxFirst ? yMax : yMin));
-            if (yMin != yMax)
-                segments.last().append(QPointF(x, maxFirst ? yMin : yMax));
-            previousY = segments.last().last().y();
+            previousY = appendColumn(segments.last(), x, mm, previousY);
             previous = next - 1;
         }
         u = std::max(u, next);
@@ -205,13 +213,7 @@ void SeriesPlottable::fineSegments(int columns, QVector<QVector<QPointF>>* out) 
         if (b > a && s.rangeMinMax(a, b, &mm)) {
             breakBefore(previous, a);
             const double x = left + c + 0.5;
-            const double yMin = clampPixel(mValueAxis->coordToPixel(mm.min));
-            const double yMax = clampPixel(mValueAxis->coordToPixel(mm.max));
-            const bool maxFirst = std::fabs(previousY - yMax) < std::fabs(previousY - yMin);
-            segments.last().append(QPointF(x, maxFirst ? yMax : yMin));
-            if (yMin != yMax)
-                segments.last().append(QPointF(x, maxFirst ? yMin : yMax));
-            previousY = segments.last().last().y();
+            previousY = appendColumn(segments.last(), x, mm, previousY);
             previous = b - 1;
         }
         a = std::max(a, b);

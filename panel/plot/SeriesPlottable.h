@@ -41,6 +41,7 @@ protected:
 
 private:
     QPointF toPixels(double t, double v) const;
+    double appendColumn(QVector<QPointF>& line, double x, const ReadingSeries::MinMax& mm, double previousY) const;
     void coarseSegments(qint64 firstUnit, qint64 lastUnit, int columns, QVector<QVector<QPointF>>* out) const;
     void fineSegments(int columns, QVector<QVector<QPointF>>* out) const;
 
