@@ -5,6 +5,14 @@
 
 namespace vd {
 
+namespace {
+// The whole second a time falls in, also before the epoch.
+qint64 floorSecond(qint64 msecsSinceEpoch)
+{
+    return msecsSinceEpoch >= 0 ? msecsSinceEpoch / 1000 : -((-msecsSinceEpoch + 999) / 1000);
+}
+} // namespace
+
 ReadingLogFormat::ReadingLogFormat(bool decimalComma)
     : m_decimalComma(decimalComma)
 {
@@ -44,7 +52,7 @@ void ReadingLogFormat::cacheSecond(qint64 second)
 
 QDate ReadingLogFormat::localDate(qint64 msecsSinceEpoch)
 {
-    cacheSecond(msecsSinceEpoch >= 0 ? msecsSinceEpoch / 1000 : -((-msecsSinceEpoch + 999) / 1000));
+    cacheSecond(floorSecond(msecsSinceEpoch));
     return m_cachedDate;
 }
 
@@ -53,7 +61,7 @@ bool ReadingLogFormat::appendRow(const LoggedReading& r, QByteArray* out)
     const char* q = quantity(r.channel);
     if (!q || !std::isfinite(r.value))
         return false;
-    const qint64 second = r.msecsSinceEpoch >= 0 ? r.msecsSinceEpoch / 1000 : -((-r.msecsSinceEpoch + 999) / 1000);
+    const qint64 second = floorSecond(r.msecsSinceEpoch);
     cacheSecond(second);
     const int millis = int(r.msecsSinceEpoch - second * 1000);
     const char sep = m_decimalComma ? ';' : ',';

@@ -1,7 +1,7 @@
 // Plot history benchmarks: a store that keeps at most its memory budget and
 // moves older readings to its history file, drawn whole or zoomed, against
 // plain QCustomPlot graphs holding every point where those fit in memory.
-#include "MedianTime.h"
+#include "BenchFigures.h"
 #include "HistoryFile.h"
 #include "ReadingPlot.h"
 #include "ReadingStore.h"
@@ -24,6 +24,8 @@ constexpr int Height = 590;
 constexpr double Hour = 3600.0;
 
 using bench::medianMs;
+using bench::print;
+using bench::rssBytes;
 
 double value(int channel, qint64 i)
 {
@@ -31,20 +33,6 @@ double value(int channel, qint64 i)
     return 10.0 * (channel + 1) + 5.0 * std::sin(t * 1e-6 * (channel + 1)) + 0.01 * double((i * 7919) % 101);
 }
 
-qint64 rssBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
-}
-
-void print(const char* name, double v, const char* unit, const QString& note)
-{
-    std::printf("%s: %.3f %s (%s)\n", name, v, unit, qPrintable(note));
-    std::fflush(stdout);
-}
 
 // Our plot: one SeriesPlottable per channel over the store, as ReadingPlot draws them.
 struct OurPlot

@@ -1,6 +1,6 @@
 // Plot benchmarks: redraw costs against plain QCustomPlot graphs holding the
 // same points, memory per point, statistics exactness and .plt throughput.
-#include "MedianTime.h"
+#include "BenchFigures.h"
 #include "LivePlot.h"
 #include "PltFile.h"
 #include "ReadingStore.h"
@@ -22,6 +22,8 @@ constexpr int Width = 973;
 constexpr int Height = 590;
 
 using bench::medianMs;
+using bench::print;
+using bench::rssBytes;
 
 double value(int channel, qint64 i)
 {
@@ -57,20 +59,6 @@ struct PlainPlot
     }
 };
 
-qint64 rssBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
-}
-
-void print(const char* name, double value, const char* unit, const QString& note)
-{
-    std::printf("%s: %.3f %s (%s)\n", name, value, unit, qPrintable(note));
-    std::fflush(stdout);
-}
 } // namespace
 
 int main(int argc, char** argv)
