@@ -5,6 +5,10 @@
 
 namespace vd {
 
+namespace {
+const char kInformedText[] = "vd_informedText";
+}
+
 void ErrorBox::MyErrorProc(const QString& message, QWidget* parent)
 {
     QApplication::beep();
@@ -12,6 +16,26 @@ void ErrorBox::MyErrorProc(const QString& message, QWidget* parent)
                     parent ? parent : QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();
+}
+
+void ErrorBox::inform(const QString& message, QWidget* parent)
+{
+    QApplication::beep();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* open = qobject_cast<QMessageBox*>(w);
+        if (open && open->isVisible() && open->property(kInformedText).toString() == message) {
+            open->raise();
+            return;
+        }
+    }
+    QWidget* owner = parent ? parent : QApplication::activeWindow();
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Error"), message,
+                                QMessageBox::Ok, owner);
+    box->setObjectName(QStringLiteral("ErrorBox"));
+    box->setProperty(kInformedText, message);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 } // namespace vd

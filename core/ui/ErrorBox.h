@@ -14,8 +14,14 @@ namespace vd {
 class ErrorBox
 {
 public:
-    // Modal over the given window, or over the active window when none.
+    // Modal over the given window, or over the active window when none: for answers to
+    // what the operator has just done (a dialog's OK, a file chosen).
     static void MyErrorProc(const QString& message, QWidget* parent = nullptr);
+    // Returns at once: for what happens while nobody may be at the bench (a lost
+    // instrument, a log or history file that stopped, a record that could not be kept).
+    // The box informs and waits for nobody; whatever the message is about has already
+    // been scheduled to go on. An open box with the same text is raised, never stacked.
+    static void inform(const QString& message, QWidget* parent = nullptr);
 };
 
 } // namespace vd
