@@ -3,6 +3,7 @@
 #include "AutoTestPage.h"
 #include "ControlLocker.h"
 #include "DataFolder.h"
+#include "ErrorBox.h"
 #include "HotKeyPanel.h"
 #include "InstrumentState.h"
 #include "KeypadPanel.h"
@@ -173,7 +174,7 @@ void MainWindow::connectSignals()
     connect(m_linkSetup, &LinkSetup::statesRead, m_switches, &SwitchControls::showStates);
     connect(m_linkSetup, &LinkSetup::setupCompleted, this, [this] { m_statusBar->setSystemNormal(true); });
     connect(m_linkSetup, &LinkSetup::openFailed, this,
-            [this](const QString& failure) { showError(withChoosePortHint(failure)); });
+            [this](const QString& failure) { ErrorBox::inform(withChoosePortHint(failure), this); });
 
     connect(m_instrument, &InstrumentState::identified, this, [this] {
         m_settings->system().ModelVoltageLimit = m_instrument->ModelVoltageLimit;
@@ -315,11 +316,6 @@ void MainWindow::showSequenceStoppedNotice(std::function<QString()> text)
 void MainWindow::showPlotWindow()
 {
     m_plotWindow->exec();
-}
-
-void MainWindow::showError(const QString& message)
-{
-    VoltdeckApplication::MyErrorProc(message);
 }
 
 void MainWindow::ImageButtonSystemConfigClick()

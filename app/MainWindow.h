@@ -99,7 +99,6 @@ private:
     void showPlotWindow();
     void showSequenceStoppedNotice(std::function<QString()> text);
     void onMeasured(int channel, double value);
-    void showError(const QString& message);
     void applyRecordServer();  // [RecordServer] decides where the auto test's runs go
 
     SettingsStore* m_settings;

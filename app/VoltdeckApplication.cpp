@@ -53,9 +53,10 @@ bool VoltdeckApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        MyErrorProc(QString::fromLocal8Bit(e.what()));
+        // Nobody may be there to click: the box informs while the link and the log go on.
+        ErrorBox::inform(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        MyErrorProc(tr("Unknown error"));
+        ErrorBox::inform(tr("Unknown error"));
     }
     return false;
 }

@@ -2,19 +2,18 @@
 
 #include "LinkTiming.h"
 #include "PortAddress.h"
+#include "ReplyDecoding.h"
 #include "Waits.h"
 
+#include <QHostInfo>
+
 #include <algorithm>
+#include <memory>
 
 namespace vd {
 
 namespace {
-// A late line that has ended is followed by silence; a few character times prove it.
-constexpr int kMinLineGuard = 20;
-// A socket has no character time. A late line comes in one or two segments, which loopback
-// and a LAN deliver within a few milliseconds of each other; twice that proves it has ended.
-// A slower, routed path only makes the engine wait the full quiet guard instead.
-constexpr int kTcpLineGuard = 20;
+const QByteArray kMarkerQuery = QByteArrayLiteral("*IDN?");
 } // namespace
 
 LinkEngine::LinkEngine(QObject* parent)
@@ -38,7 +37,7 @@ LinkEngine::LinkEngine(QObject* parent)
     connect(&m_timerCommTimeOut, &QTimer::timeout, this, &LinkEngine::TimerCommTimeOutTimer);
     connect(&m_timerCommState, &QTimer::timeout, this, &LinkEngine::TimerCommStateTimer);
     connect(&m_timerTXRX, &QTimer::timeout, this, &LinkEngine::TimerTXRXTimer);
-    connect(&m_timerResync, &QTimer::timeout, this, &LinkEngine::endResync);
+    connect(&m_timerResync, &QTimer::timeout, this, &LinkEngine::TimerResyncTimer);
     connect(&m_port, &QSerialPort::readyRead, this, &LinkEngine::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &LinkEngine::onErrorOccurred);
     connect(&m_socket, &QTcpSocket::readyRead, this, &LinkEngine::onReadyRead);
@@ -113,9 +112,63 @@ bool LinkEngine::openPort(const LinkPortSettings& settings, QString* error, Open
     m_port.clearError();
     m_ignorePortErrors = false;
     m_lossPending = false;
+    m_answeredSinceOpen = false;
     m_discardingLine = false;
     m_receiveBuffer.clear();
     return true;
+}
+
+bool LinkEngine::lookUp(const QString& host, const QString& shown, QHostAddress* address, QString* error)
+{
+    // A literal address needs no lookup; a name is looked up on its own, so a slow name
+    // server is reported as such and never eats the instrument's connect time.
+    if (address->setAddress(host))
+        return true;
+    struct Lookup {
+        bool done = false;
+        QHostInfo info;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    const int id = QHostInfo::lookupHost(host, this, [lookup](const QHostInfo& info) {
+        lookup->info = info;
+        lookup->done = true;
+        WakeWaits();
+    });
+    WaitReplyWithMessages(TcpLookupTimeout, [lookup] { return lookup->done; });
+    if (!lookup->done) {
+        QHostInfo::abortHostLookup(id);
+        if (error)
+            *error = tr("The name of %1 could not be looked up within %2 s.").arg(shown).arg(TcpLookupTimeout / 1000);
+        return false;
+    }
+    const QList<QHostAddress> found = lookup->info.addresses();
+    if (lookup->info.error() != QHostInfo::NoError || found.isEmpty()) {
+        if (error)
+            *error = lookup->info.error() == QHostInfo::HostNotFound
+                         ? tr("The host of %1 is not known.").arg(shown)
+                         : tr("The name of %1 could not be looked up: %2").arg(shown, lookup->info.errorString());
+        return false;
+    }
+    // Prefer IPv4, as instruments' LAN interfaces mostly speak only that.
+    *address = found.first();
+    for (const QHostAddress& candidate : found) {
+        if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
+            *address = candidate;
+            break;
+        }
+    }
+    return true;
+}
+
+QString LinkEngine::lossText() const
+{
+    if (!m_tcp)
+        return tr("The serial port %1 went away.").arg(portName());
+    if (m_lossError == QAbstractSocket::RemoteHostClosedError || m_lossError == QAbstractSocket::UnknownSocketError)
+        return tr("The instrument at %1 closed the connection before answering: another program holds the "
+                  "instrument's connection (it serves one program at a time).")
+            .arg(portName());
+    return tr("The connection to %1 was lost: %2").arg(portName(), m_lossErrorText);
 }
 
 bool LinkEngine::openTcp(const QString& host, quint16 port, const QString& shown, QString* error,
@@ -124,7 +177,14 @@ bool LinkEngine::openTcp(const QString& host, quint16 port, const QString& shown
     m_tcpName = shown;
     m_ignorePortErrors = true;
     m_socket.abort();
-    m_socket.connectToHost(host, port);
+    QHostAddress address;
+    if (!lookUp(host, shown, &address, error)) {
+        m_ignorePortErrors = false;
+        if (failure)
+            *failure = OpenFailure::Other;
+        return false;
+    }
+    m_socket.connectToHost(address, port);
     // Connecting is asynchronous; the window and every timer run meanwhile.
     WaitReplyWithMessages(TcpConnectTimeout, [this] {
         const auto state = m_socket.state();
@@ -137,10 +197,6 @@ bool LinkEngine::openTcp(const QString& host, quint16 port, const QString& shown
         case QAbstractSocket::ConnectionRefusedError:
             kind = OpenFailure::DeviceNotFound;
             message = tr("The instrument at %1 refused the connection (nothing listens on that port).").arg(shown);
-            break;
-        case QAbstractSocket::HostNotFoundError:
-            kind = OpenFailure::Other;
-            message = tr("The host of %1 is not known.").arg(shown);
             break;
         default:
             if (m_socket.state() != QAbstractSocket::UnconnectedState || AppClosing::isSet()) {
@@ -166,6 +222,9 @@ bool LinkEngine::openTcp(const QString& host, quint16 port, const QString& shown
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket.readAll();
     m_tcpOpen = true;
+    m_answeredSinceOpen = false;
+    m_lossError = QAbstractSocket::UnknownSocketError;
+    m_lossErrorText.clear();
     m_ignorePortErrors = false;
     m_lossPending = false;
     m_discardingLine = false;
@@ -180,8 +239,7 @@ void LinkEngine::closePort()
     // A query still open on the old port can never be answered on a new one.
     m_timerCommTimeOut.stop();
     m_pendingReplyKind = 0;
-    m_resyncing = false;
-    m_timerResync.stop();
+    forgetOwedAnswers();
     m_receiveBuffer.clear();
     m_discardingLine = false;
     if (!isOpen())
@@ -215,15 +273,6 @@ bool LinkEngine::isOpen() const
 QString LinkEngine::portName() const
 {
     return m_tcp ? m_tcpName : m_port.portName();
-}
-
-int LinkEngine::resyncLineGuard() const
-{
-    // The platform's serial layer has no read-interval setting; the interval of ten
-    // characters at the line's baud is what tells that a late line has really ended.
-    if (m_tcp)
-        return kTcpLineGuard;
-    return std::max(kMinLineGuard, 2 * SerialReadIntervalTimeout(m_port.baudRate()));
 }
 
 QString LinkEngine::openErrorMessage(const QString& name, int baud, OpenFailure* failure) const
@@ -302,12 +351,17 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
     if (!isOpen())
         return;
     const bool query = kind != NoReplyExpected;
-    if (query && !readyForQuery()) {
-        waitUntilReadyForQuery();
-        if (!isOpen())
+    QByteArray bytes = command.toLatin1();
+    // A marker's answer cannot be mistaken for a reading: it may go out while late readings
+    // are still owed, and it helps prove them answered or lost.
+    const bool marker = query && isMarkerQuery(bytes);
+    const auto ready = [this, marker] { return m_pendingReplyKind == 0 && (marker || !m_resyncing); };
+    if (query && !ready()) {
+        waitUntilReadyForQuery(ready);
+        // Not in step within the bound: sending now could pair a late answer with this query.
+        if (!isOpen() || !ready())
             return;
     }
-    QByteArray bytes = command.toLatin1();
     bytes.append('\n');
     if (query) {
         // A new transaction starts a new line, also after an over-long one that never ended.
@@ -323,8 +377,10 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
     if (!m_timerCommState.isActive())
         m_timerCommState.start();
     ++m_lineSerial;
-    if (query)
+    if (query) {
         m_openQueryLine = m_lineSerial;
+        m_owed.push_back({m_lineSerial, marker});
+    }
     device().write(bytes);
     emit bytesWritten(bytes);
     if (query) {
@@ -336,48 +392,87 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
         DelayWithMessages(waitMs);
 }
 
-void LinkEngine::waitUntilReadyForQuery()
+void LinkEngine::waitUntilReadyForQuery(const std::function<bool()>& ready)
 {
     // A sender whose own wait ended before its answer came must not put a new query over the
     // open one: the late answer would be taken for the new quantity. Bounded, so an instrument
-    // that never stops talking cannot hold a sender forever.
-    WaitReplyWithMessages(ReplyTimeout + 2 * ResyncQuietGuard,
-                          [this] { return readyForQuery() || !isOpen(); });
-    endResync();
+    // that never gets back in step cannot hold a sender forever.
+    WaitReplyWithMessages(ReplyTimeout + 2 * ResyncQuietGuard, [this, &ready] { return ready() || !isOpen(); });
 }
 
-void LinkEngine::startResync()
+bool LinkEngine::isMarkerQuery(const QByteArray& command)
 {
-    m_resyncing = true;
-    m_receiveBuffer.clear();
-    m_discardingLine = false;
-    m_resyncClock.start();
-    m_noisyPeriodsCounted = 0;
-    m_timerResync.start(ResyncQuietGuard);
+    return command.trimmed().toUpper() == kMarkerQuery;
 }
 
-void LinkEngine::endResync()
+bool LinkEngine::isMarkerReply(const QByteArray& line) const
+{
+    // An identification is fields with commas, a maker's name first; a reading is one number.
+    const QByteArray text = line.trimmed();
+    if (text.isEmpty())
+        return false;
+    if (!m_identificationLine.isEmpty() && text == m_identificationLine)
+        return true;
+    return text.contains(',') && !IsNumberCharacter(text.at(0));
+}
+
+void LinkEngine::settleThrough(std::deque<OwedAnswer>::iterator last)
+{
+    // Answers come in order: everything asked before the answered query is answered or lost.
+    m_owed.erase(m_owed.begin(), std::next(last));
+}
+
+void LinkEngine::updateResync()
+{
+    const bool pending = m_pendingReplyKind != 0;
+    const bool lateReadingOwed = std::any_of(m_owed.begin(), m_owed.end(), [&](const OwedAnswer& owed) {
+        return !owed.marker && !(pending && owed.line == m_openQueryLine);
+    });
+    if (lateReadingOwed == m_resyncing)
+        return;
+    m_resyncing = lateReadingOwed;
+    if (m_resyncing) {
+        sendMarker();
+    } else {
+        m_timerResync.stop();
+        WakeWaits();
+    }
+}
+
+void LinkEngine::sendMarker()
+{
+    const int owedMarkers = int(std::count_if(m_owed.begin(), m_owed.end(),
+                                              [](const OwedAnswer& owed) { return owed.marker; }));
+    m_timerResync.start(ResyncQuietGuard);
+    if (owedMarkers >= MaxOwedMarkers || !isOpen())
+        return;
+    QByteArray bytes = kMarkerQuery;
+    bytes.append('\n');
+    ++m_lineSerial;
+    m_owed.push_back({m_lineSerial, true});
+    if (!m_timerCommState.isActive())
+        m_timerCommState.start();
+    device().write(bytes);
+    emit bytesWritten(bytes);
+}
+
+void LinkEngine::TimerResyncTimer()
 {
     if (!m_resyncing)
         return;
-    m_resyncing = false;
-    m_timerResync.stop();
-    WakeWaits();
+    // A marker unanswered for a reply time-out counts like any unanswered query, so an
+    // instrument gone silent (or one that only babbles) loses contact as it would polling.
+    noteAnswer(false);
+    if (m_resyncing)
+        sendMarker();
 }
 
-void LinkEngine::discardLateInput(const QByteArray& block)
+void LinkEngine::forgetOwedAnswers()
 {
-    // Only one query was open, so once its late line has ended the line will stay quiet;
-    // before that, wait a whole reply time-out of silence.
-    m_timerResync.start(block.contains('\n') ? resyncLineGuard() : ResyncQuietGuard);
-    emit lateInputDiscarded(block);
-    // A line that never falls quiet answers nothing: each reply time-out of it counts as an
-    // unanswered query, so an instrument that babbles is given up like a silent one.
-    const qint64 periods = m_resyncClock.elapsed() / ReplyTimeout;
-    while (m_resyncing && m_noisyPeriodsCounted < periods) {
-        ++m_noisyPeriodsCounted;
-        noteAnswer(false);
-    }
+    // A closed port owes nothing: a new connection's first answers are its own.
+    m_owed.clear();
+    m_resyncing = false;
+    m_timerResync.stop();
 }
 
 void LinkEngine::onReadyRead()
@@ -388,17 +483,13 @@ void LinkEngine::onReadyRead()
     const QByteArray block = device().readAll();
     if (block.isEmpty())
         return;
-    if (m_resyncing) {
-        discardLateInput(block);
-        return;
-    }
     if (m_discardingLine) {
         // The rest of an over-long line: drop everything up to its line feed.
         const int lf = block.indexOf('\n');
         if (lf < 0)
             return;
         m_discardingLine = false;
-        handleLine(QByteArray(), false);
+        takeLine(QByteArray(), false);
         m_receiveBuffer = block.mid(lf + 1);
         if (m_receiveBuffer.isEmpty())
             return;
@@ -415,7 +506,42 @@ void LinkEngine::onReadyRead()
         return;
     }
     const QByteArray line = m_receiveBuffer;
-    handleLine(line, line.size() <= MaxLineLength);
+    takeLine(line, line.size() <= MaxLineLength);
+}
+
+void LinkEngine::takeLine(const QByteArray& line, bool contentUsable)
+{
+    const bool pending = m_pendingReplyKind != 0;
+    const bool markerReply = contentUsable && isMarkerReply(line);
+    const auto owedOfShape = std::find_if(m_owed.begin(), m_owed.end(),
+                                          [markerReply](const OwedAnswer& owed) { return owed.marker == markerReply; });
+    const bool answersOpenQuery = pending && owedOfShape != m_owed.end() && owedOfShape->line == m_openQueryLine;
+    // With nothing of its shape owed, a line answers the open query as before (an
+    // identification that is not shaped like one, garbage) or nobody (kind 0).
+    const bool nothingOwedOfItsShape = owedOfShape == m_owed.end();
+    const auto open = std::find_if(m_owed.begin(), m_owed.end(),
+                                   [this](const OwedAnswer& owed) { return owed.line == m_openQueryLine; });
+    const bool openIsMarker = pending && open != m_owed.end() && open->marker;
+
+    if (answersOpenQuery || (markerReply && openIsMarker) || (nothingOwedOfItsShape && !(markerReply && pending))) {
+        if (owedOfShape != m_owed.end())
+            settleThrough(owedOfShape);
+        else if (pending && open != m_owed.end())
+            settleThrough(open);
+        const QByteArray text = line.trimmed();
+        if (openIsMarker && contentUsable && !text.isEmpty() && !IsNumberCharacter(text.at(0)))
+            m_identificationLine = text;
+        updateResync();
+        handleLine(line, contentUsable);
+    } else {
+        // An answer to an earlier question: what it answers is settled, the open query (if
+        // any) keeps waiting for its own.
+        if (owedOfShape != m_owed.end())
+            settleThrough(owedOfShape);
+        m_receiveBuffer.clear();
+        emit lateInputDiscarded(line);
+    }
+    updateResync();
 }
 
 void LinkEngine::handleLine(const QByteArray& line, bool contentUsable)
@@ -451,8 +577,10 @@ void LinkEngine::handleLine(const QByteArray& line, bool contentUsable)
         m_timerCommState.stop();
     if (kind != 0)
         noteAnswer(answered);
-    if (answered)
+    if (answered) {
+        m_answeredSinceOpen = true;
         setLinkOk(true);
+    }
     emit lineReceived(line);
 }
 
@@ -477,6 +605,10 @@ void LinkEngine::onSocketError(QAbstractSocket::SocketError error)
     // (peer closed, reset, network gone), like a pulled adapter.
     if (error == QAbstractSocket::SocketTimeoutError)
         return;
+    if (!m_ignorePortErrors && isOpen() && !m_lossPending) {
+        m_lossError = error;
+        m_lossErrorText = m_socket.errorString();
+    }
     notePortLoss();
 }
 
@@ -511,9 +643,11 @@ void LinkEngine::TimerCommTimeOutTimer()
     m_timerCommTimeOut.stop();
     m_pendingReplyKind = 0;
     setLeds(false, false);
-    // The answer may still be on its way: it must not be taken for the next query's.
-    startResync();
     noteAnswer(false);
+    // The answer stays owed: it may still be on its way and must not be taken for the next
+    // query's. A reading query's late answer starts the resynchronisation.
+    if (isOpen())
+        updateResync();
 }
 
 void LinkEngine::noteAnswer(bool answered)

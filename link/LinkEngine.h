@@ -4,13 +4,21 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+#include <deque>
 #include <functional>
 
 #include "ReplyOutcome.h"
 
 namespace vd {
+
+// A query whose answer has not come yet: its line serial and whether it is a marker.
+struct OwedAnswer {
+    quint64 line = 0;
+    bool marker = false;
+};
 
 struct LinkPortSettings {
     QString CommPort;  // as stored; the port-name rule is applied when opening; or tcp://HOST:PORT
@@ -35,9 +43,16 @@ enum class OpenFailure { None, NotConfigured, DeviceNotFound, InUseOrDenied, Set
 // The one path to the instrument: owns the port (a serial port, or a raw SCPI socket to an
 // instrument on the network: the same lines either way), the connection state, the pending
 // reply kind, the receive buffer and the link timers. One outstanding query at a time: senders
-// check readyForQuery(); a reply is taken as the answer to the latest query, so after a reply
-// time-out the engine resynchronises (drops input until the line is quiet) before the next
-// query goes out.
+// check readyForQuery().
+//
+// The instrument answers its queries in order, and may lose an answer; it never answers out of
+// order. So the engine keeps the queries whose answers are still owed, oldest first, and gives
+// each line to the oldest owed query of its shape: a reading-shaped line answers the oldest
+// owed reading query, an identification-shaped line (the marker) the oldest owed
+// identification. After a reply time-out the timed-out query stays owed and the engine sends
+// the marker ("*IDN?"): once a marker's answer or the late answer itself has come, no earlier
+// answer can still be on its way, and the next query goes out. However late an answer is, it
+// is never taken for another question; a lost answer is proved lost by the marker's answer.
 class LinkEngine : public QObject
 {
     Q_OBJECT
@@ -46,7 +61,11 @@ public:
     static constexpr int CommStateInterval = 500;  // TimerCommState
     static constexpr int TxRxInterval = 150;       // TimerTXRX
     static constexpr int MaxLineLength = 4096;     // bytes, line feed included
-    static constexpr int ResyncQuietGuard = ReplyTimeout;  // silence that proves nothing is late
+    // How long a marker may take before another is sent; a marker's answer usually ends the
+    // resynchronisation within a round trip.
+    static constexpr int ResyncQuietGuard = ReplyTimeout;
+    // Markers owed at once at most: a silent instrument is not sent more (contact loss ends it).
+    static constexpr int MaxOwedMarkers = 8;
     // A connected instrument that has answered none of this many queries over this long has
     // gone (switched off, cable out): the link stops claiming a connection.
     static constexpr int ContactLostQueries = 3;
@@ -54,6 +73,8 @@ public:
     static constexpr quint8 NoReplyExpected = 255;
     // A network instrument that has not accepted the connection by then is not there.
     static constexpr int TcpConnectTimeout = 3000;
+    // Looking the host's name up comes first and has its own bound.
+    static constexpr int TcpLookupTimeout = 10000;
 
     using ReplyHandler = std::function<ReplyOutcome(quint8 kind, const QByteArray& line)>;
 
@@ -69,10 +90,12 @@ public:
     bool isOpen() const;
     QString portName() const;  // the device, or tcp://HOST:PORT
     bool isNetworkPort() const { return m_tcp; }
+    // Whether the instrument has answered a query since the port was opened.
+    bool answeredSinceOpen() const { return m_answeredSinceOpen; }
+    // Why the port was lost, in the current language (the socket's own reason over the network).
+    QString lossText() const;
     qint32 baudRate() const { return m_port.baudRate(); }
     QSerialPort::Parity parity() const { return m_parity; }
-    // The gap after a late line that shows it has ended: ten characters at the line's baud.
-    int resyncLineGuard() const;
 
     ConnectionState connectionState() const { return m_connectionState; }
     void setConnectionState(ConnectionState state);
@@ -88,9 +111,15 @@ public:
                             int replyTimeoutMs = ReplyTimeout);
 
     quint8 PendingReplyKind() const { return m_pendingReplyKind; }
+    // A late answer to a reading query may still be on its way.
     bool isResynchronising() const { return m_resyncing; }
     // No transaction open and no late reply possibly on its way: a query may go out.
     bool readyForQuery() const { return m_pendingReplyKind == 0 && !m_resyncing; }
+    // Queries whose answers are owed (timed out, not yet answered nor proved lost).
+    int owedAnswers() const { return int(m_owed.size()); }
+    // The identification's query: its answer cannot be taken for a reading, so it serves as
+    // the marker that proves the line in step again.
+    static bool isMarkerQuery(const QByteArray& command);
     bool ReplyReceived() const { return m_replyReceived; }
     // Every line written to the instrument, query or set line, takes the next serial number
     // (from 1); lastLineSerial() is the latest one. While a reply line is being handled,
@@ -126,7 +155,8 @@ signals:
     void bytesWritten(const QByteArray& data);
     // A complete line arrived (after the reply handler and the end of the transaction).
     void lineReceived(const QByteArray& line);
-    // Input thrown away while resynchronising after a time-out.
+    // A line that answers an earlier question than the one open (a late answer, a marker's
+    // answer): thrown away.
     void lateInputDiscarded(const QByteArray& bytes);
     // Connected, but the instrument has stopped answering (see ContactLostQueries).
     void contactLost();
@@ -141,13 +171,18 @@ private:
     void notePortLoss();
     bool openTcp(const QString& host, quint16 port, const QString& shown, QString* error,
                  OpenFailure* failure);
+    bool lookUp(const QString& host, const QString& shown, QHostAddress* address, QString* error);
     QIODevice& device();
     void handlePortLost();
+    void takeLine(const QByteArray& line, bool contentUsable);
     void handleLine(const QByteArray& line, bool contentUsable);
-    void discardLateInput(const QByteArray& block);
-    void startResync();
-    void endResync();
-    void waitUntilReadyForQuery();
+    bool isMarkerReply(const QByteArray& line) const;
+    void settleThrough(std::deque<OwedAnswer>::iterator last);
+    void updateResync();
+    void sendMarker();
+    void TimerResyncTimer();
+    void forgetOwedAnswers();
+    void waitUntilReadyForQuery(const std::function<bool()>& ready);
     void TimerCommTimeOutTimer();
     void TimerCommStateTimer();
     void TimerTXRXTimer();
@@ -171,8 +206,8 @@ private:
     quint64 m_querySerial = 0;  // sends that expect a reply
     int m_unansweredQueries = 0;
     QElapsedTimer m_sinceLastAnswer;
-    QElapsedTimer m_resyncClock;
-    qint64 m_noisyPeriodsCounted = 0;
+    std::deque<OwedAnswer> m_owed;  // oldest first
+    QByteArray m_identificationLine;  // the instrument's last identification answer
     quint64 m_lineSerial = 0;
     quint64 m_openQueryLine = 0;       // line serial of the latest query
     quint64 m_answeringQueryLine = 0;  // set only while its reply is handled
@@ -186,6 +221,9 @@ private:
     bool m_resyncing = false;
     bool m_ignorePortErrors = false;
     bool m_lossPending = false;
+    bool m_answeredSinceOpen = false;
+    QAbstractSocket::SocketError m_lossError = QAbstractSocket::UnknownSocketError;
+    QString m_lossErrorText;
 };
 
 } // namespace vd

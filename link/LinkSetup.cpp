@@ -58,9 +58,18 @@ void LinkSetup::onPortLost()
     m_poller->setPollingEnabled(false);
     m_poller->stop();
     m_recoveringLostPort = true;
-    m_failureReported = false;
     if (!m_inSetup)
         retryLater();
+    // A network instrument that lets us connect and then closes before a single answer is
+    // refusing us, usually for another client it serves: say so once, as for a port in use.
+    if (m_engine->isNetworkPort() && !m_engine->answeredSinceOpen()) {
+        if (!m_failureReported) {
+            m_failureReported = true;
+            emit openFailed(m_engine->lossText());
+        }
+    } else {
+        m_failureReported = false;
+    }
 }
 
 void LinkSetup::onContactLost()
@@ -143,28 +152,29 @@ void LinkSetup::InitCommPara()
         m_poller->stop();
     m_inSetup = false;
 
-    if (!opened) {
-        if (m_recoveringLostPort) {
-            // A vanished adapter is expected to come back: retry without a word. A port that
-            // exists but cannot be had (another program, permissions, settings) needs the
-            // operator: say why once, then keep retrying quietly.
-            if (failure != OpenFailure::DeviceNotFound && !m_failureReported) {
-                m_failureReported = true;
-                emit openFailed(openError);
-            }
-            retryLater();
-        } else if (PortAddress::fromSetting(config.port.CommPort).isTcp()) {
-            // An instrument on the network is often switched on after the program, or still
-            // starting: say why once, then keep trying quietly as for a vanished adapter.
-            m_recoveringLostPort = true;
-            m_failureReported = true;
-            m_engine->setConnectionState(ConnectionState::Recovering);
-            emit openFailed(openError);
-            retryLater();
-        } else {
-            m_engine->setConnectionState(ConnectionState::Closed);
-            emit openFailed(openError);
-        }
+    if (!opened)
+        onOpenFailed(failure, openError);
+}
+
+void LinkSetup::onOpenFailed(OpenFailure failure, const QString& message)
+{
+    if (failure == OpenFailure::NotConfigured || failure == OpenFailure::SettingsRefused) {
+        // Only the operator can mend the settings; the configuration dialog schedules anew.
+        m_engine->setConnectionState(ConnectionState::Closed);
+        emit openFailed(message);
+        return;
+    }
+    // An instrument switched on after the program, an adapter plugged in later, a port another
+    // program lets go: retry quietly every second. The retry is armed before anyone is told,
+    // so whatever shows the message can never hold the link. A vanished adapter coming back
+    // is expected and needs no word; anything else is said once per episode.
+    const bool tell = !m_failureReported && !(m_recoveringLostPort && failure == OpenFailure::DeviceNotFound);
+    m_recoveringLostPort = true;
+    m_engine->setConnectionState(ConnectionState::Recovering);
+    retryLater();
+    if (tell) {
+        m_failureReported = true;
+        emit openFailed(message);
     }
 }
 

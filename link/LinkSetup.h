@@ -55,6 +55,7 @@ private:
     void onPortLost();
     void onContactLost();
     void retryLater();
+    void onOpenFailed(OpenFailure failure, const QString& message);
 
     LinkEngine* m_engine;
     PowerCommands* m_commands;

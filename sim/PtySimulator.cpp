@@ -209,6 +209,15 @@ void PtySimulator::setReplyDelayMs(int ms)
     m_replies->setReplyDelayMs(ms);
 }
 
+void PtySimulator::setLateAnswers(const QByteArray& query, int every, int delayMs)
+{
+    const auto apply = [this, query, every, delayMs] { m_replies->setLateAnswers(query, every, delayMs); };
+    if (inOwnThread() || !thread() || !thread()->isRunning())
+        apply();
+    else
+        callInOwnThread(apply);
+}
+
 int PtySimulator::replyDelayMs() const
 {
     return m_replies->replyDelayMs();
@@ -398,7 +407,7 @@ void PtySimulator::handleReceivedLine(const QByteArray& line, qint64 usecs)
         QMutexLocker lock(&m_instrumentMutex);
         reply = m_instrument.handleLine(line);
     }
-    m_replies->answer(reply, usecs);
+    m_replies->answer(reply, usecs, line);
 }
 
 void PtySimulator::watchClient()

@@ -76,6 +76,8 @@ public:
     void clearFaults();
     void setFaultSeed(quint64 seed);
     void setReplyDelayMs(int ms); // added to every reply (SlowReplies adds its own delay)
+    // Every `every`th answer to queries starting with `query` delayMs late (never when < 0).
+    void setLateAnswers(const QByteArray& query, int every, int delayMs);
     int replyDelayMs() const;
     void setGarbageMode(SimGarbageMode mode);
     SimGarbageMode garbageMode() const;

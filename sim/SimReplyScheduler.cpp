@@ -86,7 +86,15 @@ void SimReplyScheduler::updateBabble()
         m_babbleTimer->stop();
 }
 
-void SimReplyScheduler::answer(const QByteArray& reply, qint64 receivedUsecs)
+void SimReplyScheduler::setLateAnswers(const QByteArray& query, int every, int delayMs)
+{
+    m_lateQuery = query.toUpper();
+    m_lateEvery = qMax(0, every);
+    m_lateDelayMs = delayMs;
+    m_lateCount = 0;
+}
+
+void SimReplyScheduler::answer(const QByteArray& reply, qint64 receivedUsecs, const QByteArray& query)
 {
     if (reply.isEmpty()) {
         m_setLineSinceQuery = true;
@@ -96,6 +104,11 @@ void SimReplyScheduler::answer(const QByteArray& reply, qint64 receivedUsecs)
     m_setLineSinceQuery = false;
     if (busyApplying)
         return;
+    if (m_lateEvery > 0 && query.trimmed().toUpper().startsWith(m_lateQuery) && ++m_lateCount % m_lateEvery == 0) {
+        if (m_lateDelayMs < 0)
+            return;
+        receivedUsecs += qint64(m_lateDelayMs) * 1000;
+    }
     QList<SimReplyShaper::Block> blocks;
     {
         QMutexLocker lock(&m_shaperMutex);

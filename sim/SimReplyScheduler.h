@@ -38,9 +38,13 @@ public:
     int replyDelayMs() const;
     void setGarbageMode(SimGarbageMode mode);
     SimGarbageMode garbageMode() const;
+    // Every `every`th answer to a query starting with `query` goes out delayMs late (the
+    // answers after it wait their turn, as an instrument's do), or never when delayMs < 0.
+    // every 0 switches it off; the count restarts.
+    void setLateAnswers(const QByteArray& query, int every, int delayMs);
 
-    // The instrument's answer to a line received at receivedUsecs; empty for a set line.
-    void answer(const QByteArray& reply, qint64 receivedUsecs);
+    // The instrument's answer to `query`, received at receivedUsecs; empty for a set line.
+    void answer(const QByteArray& reply, qint64 receivedUsecs, const QByteArray& query = QByteArray());
     void setLineOpen(bool open); // noise only goes on an open line
     void clear();                // replies not yet sent are lost
 
@@ -65,6 +69,10 @@ private:
     QTimer* m_sendTimer = nullptr;
     QTimer* m_babbleTimer = nullptr;
     bool m_lineOpen = false;
+    QByteArray m_lateQuery;
+    int m_lateEvery = 0;
+    int m_lateDelayMs = 0;
+    int m_lateCount = 0;
     bool m_setLineSinceQuery = false;
 };
 

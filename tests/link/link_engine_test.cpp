@@ -54,13 +54,12 @@ void LinkEngineTest::openAppliesPortSettings_data()
     QTest::addColumn<int>("parity");
     QTest::addColumn<int>("appliedBaud");
     QTest::addColumn<QSerialPort::Parity>("appliedParity");
-    QTest::addColumn<int>("readInterval");
-    QTest::newRow("4800 baud, odd") << -1 << 4800 << 1 << 4800 << QSerialPort::OddParity << 23;
-    QTest::newRow("38400 baud, even") << -1 << 38400 << 2 << 38400 << QSerialPort::EvenParity << 3;
-    QTest::newRow("19200 baud, none after even") << 2 << 19200 << 0 << 19200 << QSerialPort::NoParity << 6;
-    QTest::newRow("parity 3 at first start is none") << -1 << 9600 << 3 << 9600 << QSerialPort::NoParity << 12;
-    QTest::newRow("parity 3 keeps odd") << 1 << 9600 << 3 << 9600 << QSerialPort::OddParity << 12;
-    QTest::newRow("baud 0 opens at 9600") << -1 << 0 << 0 << 9600 << QSerialPort::NoParity << 12;
+    QTest::newRow("4800 baud, odd") << -1 << 4800 << 1 << 4800 << QSerialPort::OddParity;
+    QTest::newRow("38400 baud, even") << -1 << 38400 << 2 << 38400 << QSerialPort::EvenParity;
+    QTest::newRow("19200 baud, none after even") << 2 << 19200 << 0 << 19200 << QSerialPort::NoParity;
+    QTest::newRow("parity 3 at first start is none") << -1 << 9600 << 3 << 9600 << QSerialPort::NoParity;
+    QTest::newRow("parity 3 keeps odd") << 1 << 9600 << 3 << 9600 << QSerialPort::OddParity;
+    QTest::newRow("baud 0 opens at 9600") << -1 << 0 << 0 << 9600 << QSerialPort::NoParity;
 }
 
 void LinkEngineTest::openAppliesPortSettings()
@@ -70,7 +69,6 @@ void LinkEngineTest::openAppliesPortSettings()
     QFETCH(int, parity);
     QFETCH(int, appliedBaud);
     QFETCH(QSerialPort::Parity, appliedParity);
-    QFETCH(int, readInterval);
     LinkRig rig;
     QVERIFY(rig.start());
     QString error;
@@ -84,8 +82,6 @@ void LinkEngineTest::openAppliesPortSettings()
     QCOMPARE(rig.engine.portName(), rig.portPath);
     QCOMPARE(rig.engine.baudRate(), appliedBaud);
     QCOMPARE(rig.engine.parity(), appliedParity);
-    // The read interval of ten characters is what ends a late line's resynchronisation.
-    QCOMPARE(rig.engine.resyncLineGuard(), qMax(20, 2 * readInterval));
     // A pty has no modem lines: the refused DTR/RTS requests leave the port usable.
     QSignalSpy lost(&rig.engine, &LinkEngine::portLost);
     rig.commands.SendPowerReadOutputState(2000);
@@ -257,7 +253,10 @@ void LinkEngineTest::lateReplyAfterTimeOut()
     QCOMPARE(linkOk.count(), 1);
     QCOMPARE(linkOk.at(0).at(0).toBool(), false);
 
+    // The marker sent at the time-out is answered late too, in its turn; after it the next
+    // question gets its own answer.
     rig.sim.setFault(SimFault::SlowReplies, false);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.engine.owedAnswers(), 0, 1500);
     rig.commands.SendPowerReadMeasVoltage(300);
     QVERIFY(rig.engine.ReplyReceived());
     QVERIFY(rig.engine.LinkOk());
@@ -272,17 +271,23 @@ void LinkEngineTest::queryWaitsForResync()
     rig.sim.instrument().setDvmInput(7.5);
     QVERIFY(rig.start());
     QVERIFY(rig.open());
-    rig.sim.setReplyDelayMs(550);
+    rig.sim.setLateAnswers("MEAS:DVM?", 1, 550);
     rig.commands.SendPowerReadMeasDVM(0);
     QTRY_VERIFY_WITH_TIMEOUT(rig.engine.isResynchronising(), 1000);
-    rig.sim.setReplyDelayMs(0);
-    QElapsedTimer t;
-    t.start();
     rig.commands.SendPowerReadOutputState(300);
-    QVERIFY2(t.elapsed() >= 100, qPrintable(QString::number(t.elapsed())));
     QVERIFY(rig.engine.ReplyReceived());
     QCOMPARE(rig.state.OutputState, quint8(0));
     QCOMPARE(rig.state.MeasuredDvm, 0.0);
+    // The question went out only after the late answer had come and gone.
+    const auto log = rig.sim.receivedLines();
+    const auto at = [&](const QByteArray& text) {
+        for (const auto& l : log)
+            if (l.line == text)
+                return l.usecs;
+        return qint64(-1);
+    };
+    QVERIFY(at("MEAS:DVM?") >= 0 && at("OUTP?") >= 0);
+    QVERIFY2(at("OUTP?") - at("MEAS:DVM?") >= 549000, qPrintable(QString::number(at("OUTP?") - at("MEAS:DVM?"))));
 }
 
 void LinkEngineTest::listenersQueryGoesOutAtOnceAndFreesTheSender_data()
@@ -347,7 +352,9 @@ void LinkEngineTest::setLineLeavesThePendingQuerysTimeOutRunning()
     const qint64 cleared = clock.elapsed();
     QVERIFY2(cleared >= LinkEngine::ReplyTimeout - 2, qPrintable(QString::number(cleared)));
     QVERIFY2(cleared < LinkEngine::ReplyTimeout + 100 + test::stalledSince(clock), qPrintable(QString::number(cleared)));
-    QCOMPARE(rig.lines(), (QList<QByteArray>{"MEAS:VOLT?", "VOLT 2.0000"}));
+    // Then the marker that proves the lost answer lost.
+    QVERIFY(rig.waitForLines(3));
+    QCOMPARE(rig.lines().mid(0, 3), (QList<QByteArray>{"MEAS:VOLT?", "VOLT 2.0000", "*IDN?"}));
 }
 
 void LinkEngineTest::gateClosedIsSaidOncePerClosing_data()
@@ -502,7 +509,7 @@ void LinkEngineTest::garbageKeepsLastReading()
     t.start();
     for (int i = 0; i < 12; ++i) {
         rig.commands.SendPowerReadMeasDVM(0);
-        QVERIFY(rig.waitIdle(1200));  // a reply line, or the time-out and a quiet line, always free the link
+        QVERIFY(rig.waitIdle(2500));  // a reply line, or the time-out and a marker's answer, free the link
         QCOMPARE(rig.state.MeasuredDvm, 3.25);
     }
     QCOMPARE(measured.count(), 0);

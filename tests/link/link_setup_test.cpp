@@ -193,8 +193,9 @@ void LinkSetupTest::silentInstrumentRetriesEverySecond()
     QTest::qWait(3500);
     rig.setup.setConfigProvider([] { return LinkConfig{}; });
 
-    // Two identification attempts per set-up (400 ms each, the second after 400 ms of silence
-    // so that a late answer to the first cannot be taken for it), the next set-up a second later.
+    // Two identification attempts per set-up, 400 ms each, the second straight after the first's
+    // time-out (an identification cannot be taken for a reading, so nothing is waited out);
+    // the next set-up a second later.
     const QList<PtySimulator::LoggedLine> lines = rig.sim.receivedLines();
     QCOMPARE(lines.size(), 4);
     for (const auto& l : lines)
@@ -202,9 +203,9 @@ void LinkSetupTest::silentInstrumentRetriesEverySecond()
     QCOMPARE(rig.written.size(), 4);
     const QList<qint64> gaps = rig.writtenGapsMs();
     const auto gap = [&](int i) { return gaps.at(i); };
-    QVERIFY2(gap(0) >= 799 && gap(0) < 1200, qPrintable(QString::number(gap(0))));
+    QVERIFY2(gap(0) >= 399 && gap(0) < 800, qPrintable(QString::number(gap(0))));
     QVERIFY2(gap(1) >= 1340 && gap(1) < 1900, qPrintable(QString::number(gap(1))));
-    QVERIFY2(gap(2) >= 799 && gap(2) < 1200, qPrintable(QString::number(gap(2))));
+    QVERIFY2(gap(2) >= 399 && gap(2) < 800, qPrintable(QString::number(gap(2))));
     QCOMPARE(events.count("setupBegan"), 2);
     QCOMPARE(events.count("portOpened"), 2);
     QCOMPARE(events.count("setupCompleted"), 0);
@@ -268,10 +269,17 @@ void LinkSetupTest::openFailureIsReportedOnce()
     QCOMPARE(events.names, QStringList({"setupBegan", "openFailed"}));
     QVERIFY2(events.messages.first().contains(missing), qPrintable(events.messages.first()));
     QVERIFY2(events.messages.first().contains(wording), qPrintable(events.messages.first()));
-    QVERIFY(!rig.setup.isScheduled());
-    QTest::qWait(1200);
-    QCOMPARE(events.count("setupBegan"), 1);
+    // The retry was armed before the message went out: nobody has to read it for the link to
+    // go on, and it is not said again while the port stays missing.
+    QVERIFY(rig.setup.isScheduled());
+    QCOMPARE(rig.engine.connectionState(), ConnectionState::Recovering);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count("setupBegan"), 3, 3000);
+    QCOMPARE(events.count("openFailed"), 1);
     QVERIFY(rig.lines().isEmpty());
+    // The adapter is plugged in: the next retry connects.
+    QVERIFY(rig.sim.makeLink(missing));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.engine.connectionState(), ConnectionState::Connected, 3000);
+    QCOMPARE(events.count("openFailed"), 1);
 }
 
 void LinkSetupTest::lostPortRetriesQuietlyUntilBack_data()

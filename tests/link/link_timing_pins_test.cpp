@@ -66,10 +66,12 @@ private slots:
 
 void LinkTimingPinsTest::replyTimeOutAndResync()
 {
+    // Every voltage answer is lost; the marker's answer, a round trip after the time-out,
+    // proves it lost and frees the link for the next question.
     LinkRig rig;
-    rig.sim.setFault(SimFault::Silent, true);
+    rig.sim.setLateAnswers("MEAS:VOLT?", 1, -1);
     QVERIFY(rig.start() && rig.open());
-    QList<qint64> timeouts, guards;
+    QList<qint64> timeouts, recoveries;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer t;
         t.start();
@@ -78,17 +80,18 @@ void LinkTimingPinsTest::replyTimeOutAndResync()
         timeouts.append(t.elapsed());
         t.restart();
         QVERIFY(waitUntil([&] { return rig.engine.readyForQuery(); }, 2000));
-        guards.append(t.elapsed());
+        recoveries.append(t.elapsed());
     }
     QVERIFY2(within(minimum(timeouts), LinkEngine::ReplyTimeout) && LinkEngine::ReplyTimeout == 400,
              qPrintable(describe(timeouts, 400)));
-    QVERIFY2(within(minimum(guards), 400), qPrintable(describe(guards, 400)));
+    // An identification of some 30 characters at 9600 baud: a few tens of milliseconds.
+    QVERIFY2(minimum(recoveries) < 120, qPrintable(describe(recoveries, 60)));
 }
 
 void LinkTimingPinsTest::setupIdentificationAndRetry()
 {
-    // Silent instrument: "*IDN?", again after the time-out and a quiet line (800 ms), then the
-    // second wait (400 ms) and the retry delay (1000 ms) before the next set-up's "*IDN?".
+    // Silent instrument: "*IDN?", again right after its time-out (400 ms), then the second
+    // wait (400 ms) and the retry delay (1000 ms) before the next set-up's "*IDN?".
     LinkRig rig;
     rig.sim.setFault(SimFault::Silent, true);
     QVERIFY(rig.start());
@@ -98,7 +101,7 @@ void LinkTimingPinsTest::setupIdentificationAndRetry()
     const QList<qint64> gaps = rig.writtenGapsMs();
     const QList<qint64> second{gaps[0], gaps[2], gaps[4]};
     const QList<qint64> retry{gaps[1], gaps[3]};
-    QVERIFY2(within(minimum(second), 800), qPrintable(describe(second, 800)));
+    QVERIFY2(within(minimum(second), 400), qPrintable(describe(second, 400)));
     QVERIFY2(within(minimum(retry), 1400), qPrintable(describe(retry, 1400)));
     QCOMPARE(LinkSetup::RetryDelay, 1000);
     QCOMPARE(LinkSetup::IdentificationWait, 400);

@@ -166,10 +166,12 @@ void LinkTransportsTest::lostReply(LinkRig& rig)
     QVERIFY(rig.waitForLines(4, 3000));
     QTRY_VERIFY_WITH_TIMEOUT(readings.count() >= 2, 2000);
     rig.poller.stop();
-    // The reply time-out, then a time-out's worth of quiet in case the answer is only late.
-    const qint64 gap = rig.writtenGapsMs().first();
-    QVERIFY2(gap >= 799 && gap < 1100, qPrintable(QString::number(gap)));
-    QCOMPARE(rig.lines().mid(0, 2), QList<QByteArray>({kVolt, kCurr}));
+    // The reply time-out, the marker, and the next question as soon as the marker's answer
+    // proves the first answer lost.
+    const QList<qint64> gaps = rig.writtenGapsMs();
+    QVERIFY2(gaps.at(0) >= 399 && gaps.at(0) < 600, qPrintable(QString::number(gaps.at(0))));
+    QVERIFY2(gaps.at(1) < 300, qPrintable(QString::number(gaps.at(1))));
+    QCOMPARE(rig.lines().mid(0, 3), QList<QByteArray>({kVolt, "*IDN?", kCurr}));
     QVERIFY(rig.engine.LinkOk());
 }
 
