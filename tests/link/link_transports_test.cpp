@@ -39,6 +39,8 @@ class LinkTransportsTest : public QObject
 private slots:
     void wire_data();
     void wire();
+    void lateAnswersNeverLandInAnotherQuantity_data();
+    void lateAnswersNeverLandInAnotherQuantity();
     void networkInstrumentSwitchedOnAfterTheProgram();
     void connectingNeverHoldsTheWindow();
 
@@ -236,6 +238,66 @@ void LinkTransportsTest::hangUpAndReconnect(LinkRig& rig)
     QVERIFY(rig.waitForLines(kHandshake.size() + 2));
     QVERIFY(rig.engine.LinkOk());
     QCOMPARE(failed.count(), 0);
+}
+
+void LinkTransportsTest::lateAnswersNeverLandInAnotherQuantity_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::addColumn<int>("lateMs");  // -1: the answer never comes
+    QTest::addColumn<bool>("once");   // otherwise every 8th voltage answer
+    QTest::newRow("serial: every 8th voltage answer 1.0 s late") << false << 1000 << false;
+    QTest::newRow("serial: one voltage answer 3 s late") << false << 3000 << true;
+    QTest::newRow("serial: every 8th voltage answer lost") << false << -1 << false;
+    QTest::newRow("tcp: every 8th voltage answer 1.5 s late") << true << 1500 << false;
+    QTest::newRow("tcp: one voltage answer 3 s late") << true << 3000 << true;
+}
+
+void LinkTransportsTest::lateAnswersNeverLandInAnotherQuantity()
+{
+    // The instrument answers in order, but now and then far past the reply time-out, or not at
+    // all. Three quantities far apart: an answer taken for another question shows at once.
+    QFETCH(bool, tcp);
+    QFETCH(int, lateMs);
+    QFETCH(bool, once);
+    LinkRig rig;
+    rig.overTcp = tcp;
+    rig.sim.instrument().handleLine("VOLT 12;CURR 5");
+    rig.sim.instrument().handleLine("OUTP 1");
+    rig.sim.instrument().setLoadOhms(10.0);
+    rig.sim.instrument().setDvmInput(3.25, 0.0);
+    QVERIFY(rig.startPolling());
+    const double expected[] = {12.0, 1.2, 3.25};
+    QStringList wrong;
+    int readings[3] = {0, 0, 0};
+    connect(&rig.state, &InstrumentState::measured, &rig.state, [&](int channel, double value) {
+        ++readings[channel];
+        if (qAbs(value - expected[channel]) > 1e-9)
+            wrong.append(QStringLiteral("channel %1 got %2").arg(channel).arg(value));
+    });
+    QSignalSpy timeOuts(&rig.engine, &LinkEngine::lateInputDiscarded);
+    int lostOrLate = 0;
+    connect(&rig.sim, &PtySimulator::lineReceived, &rig.state, [&](const QByteArray& line) {
+        if (line == kVolt)
+            ++lostOrLate;
+    });
+    QVERIFY(rig.waitForLines(3));
+    rig.sim.setLateAnswers(kVolt, once ? 2 : 8, lateMs);
+    lostOrLate = 0;
+    // Long enough for two late answers of every 8th (each costs its lateness), or the one.
+    const int lateEvents = once ? 1 : 2;
+    QTRY_VERIFY_WITH_TIMEOUT(lostOrLate >= (once ? 2 : 8 * lateEvents), 15000);
+    if (once)
+        rig.sim.setLateAnswers(kVolt, 0, 0);
+    if (lateMs > 0)
+        QTRY_VERIFY_WITH_TIMEOUT(timeOuts.count() >= lateEvents, lateMs + 2000);
+    // Reading goes on, every quantity, after the last late answer.
+    const int before[] = {readings[0], readings[1], readings[2]};
+    QTRY_VERIFY_WITH_TIMEOUT(readings[0] > before[0] + 2 && readings[1] > before[1] + 2
+                                 && readings[2] > before[2] + 2,
+                             4000);
+    rig.poller.stop();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    QVERIFY(rig.engine.LinkOk());
 }
 
 void LinkTransportsTest::networkInstrumentSwitchedOnAfterTheProgram()
