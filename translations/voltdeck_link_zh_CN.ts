@@ -32,6 +32,26 @@
         <translation>找不到 %1 的主机。</translation>
     </message>
     <message>
+        <source>The name of %1 could not be looked up within %2 s.</source>
+        <translation>%2 秒内未能解析 %1 的主机名。</translation>
+    </message>
+    <message>
+        <source>The name of %1 could not be looked up: %2</source>
+        <translation>无法解析 %1 的主机名：%2</translation>
+    </message>
+    <message>
+        <source>The serial port %1 went away.</source>
+        <translation>串口 %1 已消失。</translation>
+    </message>
+    <message>
+        <source>The instrument at %1 closed the connection before answering: another program holds the instrument&apos;s connection (it serves one program at a time).</source>
+        <translation>%1 处的仪器在应答前关闭了连接：另一个程序占用着该仪器的连接（仪器一次只服务一个程序）。</translation>
+    </message>
+    <message>
+        <source>The connection to %1 was lost: %2</source>
+        <translation>与 %1 的连接已断开：%2</translation>
+    </message>
+    <message>
         <source>The instrument at %1 did not accept a connection within %2 s.</source>
         <translation>%1 处的仪器在 %2 秒内未接受连接。</translation>
     </message>
