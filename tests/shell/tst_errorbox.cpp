@@ -1,5 +1,6 @@
 // An exception escaping an event handler ends in the "Error" box and the
 // program goes on with its next event.
+#include "ErrorBox.h"
 #include "PlotWindow.h"
 #include "ReadingStore.h"
 #include "Translations.h"
@@ -91,6 +92,32 @@ private slots:
         QTRY_VERIFY(later);
         QCOMPARE(texts, QStringList{QStringLiteral("port exploded")});
         QCOMPARE(titles, QStringList{QStringLiteral("Error")});
+    }
+    void informingBoxWaitsForNobody()
+    {
+        // What happens while nobody is at the bench is told in a box that returns at once,
+        // holds no input from the window, and is raised rather than stacked when said again.
+        QWidget window;
+        window.show();
+        QElapsedTimer t;
+        t.start();
+        ErrorBox::inform(QStringLiteral("instrument gone"), &window);
+        ErrorBox::inform(QStringLiteral("instrument gone"), &window);
+        ErrorBox::inform(QStringLiteral("log folder full"), &window);
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QStringList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                QCOMPARE(box->objectName(), QStringLiteral("ErrorBox"));
+                QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
+                QCOMPARE(box->windowModality(), Qt::NonModal);
+                shown << box->text();
+            }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("instrument gone"), QStringLiteral("log folder full")}));
+        QVERIFY(!QApplication::activeModalWidget());
+        BoxCloser closer;
+        QTRY_COMPARE(closer.boxes.size(), 2);
     }
 };
 
