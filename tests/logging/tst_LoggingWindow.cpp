@@ -142,6 +142,31 @@ private slots:
         QVERIFY(file.readAll().endsWith('\n'));
     }
 
+    // The day's file deleted at the bench: one notice that waits for nobody,
+    // and the readings go on into a new file at the same place.
+    void aLogFileTakenAwayIsToldAndFollowed()
+    {
+        ShellFixture f;
+        const QString folder = f.dir.filePath(QStringLiteral("logs"));
+        QVERIFY(f.startSim());
+        presetLogging(f, true, folder);
+        MessageBoxCloser boxes;
+        f.startWindow();
+        ReadingLogPanel* panel = logPanel(f);
+        QTRY_VERIFY_WITH_TIMEOUT(lineCount(todaysFile(folder)) > 3, 10000);
+        QVERIFY(QFile::remove(todaysFile(folder)));
+        QTRY_VERIFY_WITH_TIMEOUT(lineCount(todaysFile(folder)) > 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 2000);
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("deleted, moved or replaced")), qPrintable(boxes.texts.first()));
+        QVERIFY(boxes.texts.first().contains(QDir::toNativeSeparators(todaysFile(folder))));
+        QVERIFY(panel->toggle()->isChecked());
+        QFile file(todaysFile(folder));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readLine(), QByteArray("time,quantity,value\n"));
+        QTest::qWait(2 * ReadingLogger::HandOverMs);
+        QCOMPARE(boxes.texts.size(), 1);
+    }
+
     void captionsInBothLanguages()
     {
         ShellFixture f;
