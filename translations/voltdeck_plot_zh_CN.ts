@@ -233,6 +233,13 @@
     </message>
 </context>
 <context>
+    <name>vd::ReadingStore</name>
+    <message>
+        <source>The plot history file &quot;%1&quot; still cannot be written and the plot holds %2 MB more than its memory budget: the oldest readings are dropped from the plot.</source>
+        <translation>图表历史文件“%1”仍然无法写入，图表已比其内存预算多占用 %2 MB：最早的读数将从图表中丢弃。</translation>
+    </message>
+</context>
+<context>
     <name>vd::HistoryFile</name>
     <message>
         <source>Cannot create the plot history folder &quot;%1&quot;.</source>
@@ -247,8 +254,8 @@
         <translation>无法创建图表历史文件“%1”：%2</translation>
     </message>
     <message>
-        <source>Cannot write the plot history file &quot;%1&quot;: %2. The plot keeps further readings in memory.</source>
-        <translation>无法写入图表历史文件“%1”：%2。图表把之后的读数保留在内存中。</translation>
+        <source>Cannot write the plot history file &quot;%1&quot;: %2. The plot keeps further readings in memory and tries again.</source>
+        <translation>无法写入图表历史文件“%1”：%2。图表把之后的读数保留在内存中，并会再次尝试写入。</translation>
     </message>
 </context>
 </TS>

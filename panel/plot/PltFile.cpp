@@ -57,6 +57,12 @@ bool PltFile::save(const QString& path, const Snapshots& data, QString* error, P
     for (int c = 0; c < ChannelCount; ++c) {
         const ReadingSeries::Snapshot& s = data[size_t(c)];
         for (qint64 i = 0; i < s.count; ++i) {
+            // Points dropped while the history file could not be written are
+            // gone; the rest is still worth keeping.
+            if ((i & (ReadingSeries::ChunkSize - 1)) == 0 && s.isLost(i >> ReadingSeries::ChunkBits)) {
+                i += ReadingSeries::ChunkSize - 1;
+                continue;
+            }
             char* p = line;
             char* const end = line + sizeof(line);
             *p++ = char('0' + c);
