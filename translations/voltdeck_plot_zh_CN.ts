@@ -192,6 +192,10 @@
         <translation>图表文件“%1”的装载已取消。</translation>
     </message>
     <message>
+        <source>the line is too long</source>
+        <translation>该行过长</translation>
+    </message>
+    <message>
         <source>nothing may follow the end line</source>
         <translation>结束行之后不能再有内容</translation>
     </message>
