@@ -112,8 +112,9 @@ HistoryFile::~HistoryFile()
 qint64 HistoryFile::write(const Chunk& chunk)
 {
     if (!writeAll(m_fd, reinterpret_cast<const char*>(&chunk), RecordBytes, m_end)) {
+        m_reason = QString::fromLocal8Bit(std::strerror(errno));
         m_error = tr("Cannot write the plot history file \"%1\": %2. The plot keeps further readings in memory and tries again.")
-                      .arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(std::strerror(errno)));
+                      .arg(QDir::toNativeSeparators(m_path), m_reason);
         return -1;
     }
     const qint64 offset = m_end;
