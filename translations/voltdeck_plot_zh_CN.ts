@@ -148,6 +148,33 @@
         <source>Cannot save the picture &quot;%1&quot;: %2</source>
         <translation>无法保存图像“%1”：%2</translation>
     </message>
+    <message>
+        <source>The plot file &quot;%1&quot; is too large to be opened with the memory available.</source>
+        <translation>图表文件“%1”太大，可用内存不足以打开它。</translation>
+    </message>
+    <message>
+        <source>Cannot open the plot file &quot;%1&quot;: %2</source>
+        <translation>无法打开图表文件“%1”：%2</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to save the plot file &quot;%1&quot;.</source>
+        <translation>内存不足，无法保存图表文件“%1”。</translation>
+    </message>
+    <message>
+        <source>Cannot save the plot file &quot;%1&quot;: %2</source>
+        <translation>无法保存图表文件“%1”：%2</translation>
+    </message>
+</context>
+<context>
+    <name>vd::PlotFileWork</name>
+    <message>
+        <source>Cannot open the plot file &quot;%1&quot;: %2</source>
+        <translation>无法打开图表文件“%1”：%2</translation>
+    </message>
+    <message>
+        <source>The plot file &quot;%1&quot; cannot be opened: its points do not fit in the memory set aside for the plot, and the plot history file cannot take them: %2</source>
+        <translation>无法打开图表文件“%1”：其数据点超出为图表预留的内存，而图表历史文件也无法容纳它们：%2</translation>
+    </message>
 </context>
 <context>
     <name>vd::PltFile</name>
