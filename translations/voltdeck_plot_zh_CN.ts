@@ -149,10 +149,6 @@
         <translation>无法保存图像“%1”：%2</translation>
     </message>
     <message>
-        <source>The plot file &quot;%1&quot; is too large to be opened with the memory available.</source>
-        <translation>图表文件“%1”太大，可用内存不足以打开它。</translation>
-    </message>
-    <message>
         <source>Cannot open the plot file &quot;%1&quot;: %2</source>
         <translation>无法打开图表文件“%1”：%2</translation>
     </message>
@@ -167,6 +163,10 @@
 </context>
 <context>
     <name>vd::PlotFileWork</name>
+    <message>
+        <source>The plot file &quot;%1&quot; is too large to be opened with the memory available.</source>
+        <translation>图表文件“%1”太大，可用内存不足以打开它。</translation>
+    </message>
     <message>
         <source>Cannot open the plot file &quot;%1&quot;: %2</source>
         <translation>无法打开图表文件“%1”：%2</translation>

@@ -22,6 +22,9 @@ class PlotFileWork : public QObject
     Q_OBJECT
 public:
     using Job = std::function<bool(PltFile::Progress* progress, QString* error)>;
+    // What a load leaves to the rest of the program (drawing, polling, their
+    // threads) when the budget is more than the memory there is.
+    static constexpr qint64 ReserveBytes = qint64(64) << 20;
 
     explicit PlotFileWork(QObject* parent = nullptr);
     // Cancels work still running and waits for it.
@@ -39,8 +42,10 @@ public:
     // On the work's thread: a plot file's points in a store of their own, held
     // within `budgetBytes` by a history file in `historyFolder` (no folder:
     // all in memory). Null with *error set when the file is refused, the work
-    // is cancelled or the history file cannot take the points. The store
-    // belongs to `owner` when returned.
+    // is cancelled, the history file cannot take the points or the memory
+    // left to the program falls to ReserveBytes. The store belongs to `owner`
+    // when returned.
+    static QString tooLargeMessage(const QString& path);
     static std::unique_ptr<ReadingStore> loadIntoStore(const QString& path, const QString& historyFolder,
                                                        qint64 budgetBytes, QThread* owner,
                                                        PltFile::Progress* progress, QString* error);

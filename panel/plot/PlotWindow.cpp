@@ -275,7 +275,7 @@ bool PlotWindow::loadPlotFile(const QString& path, QString* error)
         return loaded != nullptr;
     };
     if (!runWithProgress(tr("Loading plot file..."), job,
-                         tr("The plot file \"%1\" is too large to be opened with the memory available.").arg(name),
+                         PlotFileWork::tooLargeMessage(path),
                          tr("Cannot open the plot file \"%1\": %2").arg(name), error))
         return false;
     connect(loaded.get(), &ReadingStore::historyFailed, this,

@@ -121,7 +121,7 @@ int openUnderMemoryLimit(const QString& plt, const QString& folder)
     window.show();
     BoxCloser closer;
     const qint64 vmKb = statusKb("VmSize:");
-    const rlimit limit{rlim_t(vmKb * 1024 + 160 * MB), rlim_t(vmKb * 1024 + 160 * MB)};
+    const rlimit limit{rlim_t(vmKb * 1024 + 128 * MB), rlim_t(vmKb * 1024 + 128 * MB)};
     if (vmKb <= 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) {
         std::printf("setrlimit failed\n");
         return 2;
@@ -251,17 +251,20 @@ void TestPltOpen::fileBeyondMemoryGivesOneMessageAndTheProgramGoesOn()
         QFile f(plt);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QByteArray block;
-        for (int i = 0; i < 1 << 16; ++i)
+        for (int i = 0; i < 100000; ++i)
             block.append("0\t1\t2\n1\t1\t2\n2\t1\t2\n");
         f.write("VOLTDECK-PLOT\t1\n");
-        for (int i = 0; i < 64; ++i)
+        for (int i = 0; i < 40; ++i)
             f.write(block);
-        f.write("END\t12582912\n");
+        f.write("END\t12000000\n");
     }
     const QString folder = dir.filePath(QStringLiteral("PlotHistory"));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // One malloc arena: each thread's own would reserve 64 MB of address space
+    // it never uses, and the limit is meant to stand for memory.
+    env.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.arena_max=1"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-under-memory-limit"), plt, folder});
     QVERIFY(child.waitForFinished(90000));
