@@ -88,7 +88,8 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
            "AutoTest page does.\n\n"
            "  %1 [options] SCHEME.Gng\n"
            "  %1 [options] --identify\n"
-           "  %1 [options] --sweep BEGIN END STEP DELAY\n\n"
+           "  %1 [options] --sweep BEGIN END STEP DELAY\n"
+           "  %1 [--settings FILE] [--server-user USER] --server-setup\n\n"
            "Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent instrument, "
            "scheme, record file), 130 interrupted (nothing of the run under way is recorded).")
             .arg(programName()));
@@ -118,7 +119,15 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
                                       tr("Prints the instrument's identification, model, timing profile and maxima."));
     const QCommandLineOption sweep(QStringLiteral("sweep"),
                                    tr("Runs a voltage sweep: BEGIN, END and STEP in volts, DELAY in seconds."));
-    parser.addOptions({help, version, settings, port, baud, parity, db, station, repeat, json, identify, sweep});
+    const QCommandLineOption serverSetup(
+        QStringLiteral("server-setup"),
+        tr("Makes or upgrades the tables on the settings' record server (an account allowed to create tables is "
+           "needed; stations only record) and prints the schema version."));
+    const QCommandLineOption serverUser(QStringLiteral("server-user"),
+                                        tr("With --server-setup: the account to set up with instead of the settings' user."),
+                                        QStringLiteral("USER"));
+    parser.addOptions({help, version, settings, port, baud, parity, db, station, repeat, json, identify, sweep,
+                       serverSetup, serverUser});
     parser.addPositionalArgument(QStringLiteral("SCHEME.Gng"), tr("The auto-test scheme to run."));
 
     if (!parser.parse(arguments)) {
@@ -181,6 +190,26 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
     }
 
     const QStringList positional = parser.positionalArguments();
+    if (parser.isSet(serverUser) && !parser.isSet(serverSetup)) {
+        *text = tr("--server-user applies to --server-setup only.");
+        return Result::Error;
+    }
+    if (parser.isSet(serverSetup)) {
+        for (const QCommandLineOption* other : {&identify, &sweep, &db, &repeat, &port, &baud, &parity, &station}) {
+            if (parser.isSet(*other)) {
+                *text = tr("--server-setup cannot be used with --%1.").arg(other->names().constLast());
+                return Result::Error;
+            }
+        }
+        if (!positional.isEmpty()) {
+            *text = tr("--server-setup takes no scheme.");
+            return Result::Error;
+        }
+        o.mode = RunnerOptions::Mode::ServerSetup;
+        o.serverUser = parser.value(serverUser).trimmed();
+        *options = o;
+        return Result::Run;
+    }
     if (parser.isSet(identify) && parser.isSet(sweep)) {
         *text = tr("--identify and --sweep cannot be used together.");
         return Result::Error;

@@ -16,7 +16,7 @@ struct SystemParaStru;
 // What the command line asks for.
 struct RunnerOptions
 {
-    enum class Mode { Scheme, Identify, Sweep };
+    enum class Mode { Scheme, Identify, Sweep, ServerSetup };
 
     Mode mode = Mode::Scheme;
     QString settingsFile;  // empty: the program's own syscfg.ini
@@ -25,6 +25,7 @@ struct RunnerOptions
     std::optional<int> parity;  // 0 none, 1 odd, 2 even
     std::optional<QString> databaseName;
     QString station;  // overrides the record server's station name
+    QString serverUser;  // --server-setup: the account that may create tables (else the settings' user)
     RecordServerConfig recordServer;  // the settings' [RecordServer]; off: local record files
     int repeat = 1;
     bool json = false;

@@ -160,3 +160,20 @@ void RunnerOutput::sweepEnd(int sent, int count, const QString& result)
 }
 
 } // namespace vd
+
+namespace vd {
+
+void RunnerOutput::serverSetUp(const QString& server, int version, const QString& text)
+{
+    if (m_json) {
+        json({
+            {QStringLiteral("server_setup"), true},
+            {QStringLiteral("server"), server},
+            {QStringLiteral("schema_version"), version},
+        });
+        return;
+    }
+    line(text);
+}
+
+} // namespace vd

@@ -47,6 +47,7 @@ public:
     void identity(const Identity& identity);
     void sweepStep(int index, int count, double volts);
     void sweepEnd(int sent, int count, const QString& result);
+    void serverSetUp(const QString& server, int version, const QString& text);
     // One message on standard error, headed by the program's name.
     void message(const QString& text);
 

@@ -4,6 +4,7 @@
 #include "RunnerOutput.h"
 #include "RunnerSession.h"
 #include "RecordServerSettings.h"
+#include "ServerProbe.h"
 #include "SettingsStore.h"
 #include "TerminationSignals.h"
 #include "TestSchemeFile.h"
@@ -32,12 +33,37 @@ public:
     {
         return tr("The scheme's database name \"%1\" cannot be used: choose another one with --db.").arg(name);
     }
+    static QString noServerText()
+    {
+        return tr("The settings name no record server: set host, database and user in section [RecordServer] "
+                  "(System Config, Record Server...).");
+    }
 };
 
 int usageError(RunnerOutput& out, const QString& text)
 {
     out.message(text + QLatin1Char('\n') + RunnerCommandLine::seeHelpText());
     return RunnerSession::CouldNotRun;
+}
+
+// --server-setup: the settings' server, whether or not records go there yet.
+int setUpServer(const RunnerOptions& options, RunnerOutput& out)
+{
+    RecordServerConfig server = options.recordServer;
+    if (!options.serverUser.isEmpty())
+        server.user = options.serverUser;
+    if (server.host.isEmpty() || server.database.isEmpty() || server.user.isEmpty()) {
+        out.message(RunnerMain::noServerText());
+        return RunnerSession::CouldNotRun;
+    }
+    const ServerSetUpResult result = setUpRecordServer(server);
+    if (!result.ok) {
+        out.message(result.message);
+        return RunnerSession::CouldNotRun;
+    }
+    out.serverSetUp(QStringLiteral("%1:%2/%3").arg(server.host).arg(server.port).arg(server.database), result.version,
+                    result.message);
+    return RunnerSession::AllPassed;
 }
 
 } // namespace
@@ -79,6 +105,8 @@ int main(int argc, char** argv)
     options.recordServer = RecordServerSettings::read(settings.iniFile());
     if (!options.station.isEmpty())
         options.recordServer.station = options.station;
+    if (options.mode == RunnerOptions::Mode::ServerSetup)
+        return setUpServer(options, out);
 
     TestScheme scheme;
     if (options.mode == RunnerOptions::Mode::Scheme) {

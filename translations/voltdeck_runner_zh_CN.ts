@@ -119,6 +119,26 @@ Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent 
         <source>One scheme at a time: %1 were given.</source>
         <translation>一次只能运行一个方案：给出了 %1 个。</translation>
     </message>
+    <message>
+        <source>Makes or upgrades the tables on the settings' record server (an account allowed to create tables is needed; stations only record) and prints the schema version.</source>
+        <translation>在设置中的记录服务器上建立或升级数据表（需要有建表权限的账户；各工位只记录），并打印数据表版本。</translation>
+    </message>
+    <message>
+        <source>With --server-setup: the account to set up with instead of the settings' user.</source>
+        <translation>与 --server-setup 一起使用：用此账户代替设置中的用户进行设置。</translation>
+    </message>
+    <message>
+        <source>--server-user applies to --server-setup only.</source>
+        <translation>--server-user 只能与 --server-setup 一起使用。</translation>
+    </message>
+    <message>
+        <source>--server-setup cannot be used with --%1.</source>
+        <translation>--server-setup 不能与 --%1 一起使用。</translation>
+    </message>
+    <message>
+        <source>--server-setup takes no scheme.</source>
+        <translation>--server-setup 不接受方案文件。</translation>
+    </message>
 </context>
 <context>
     <name>vd::RunnerMain</name>
@@ -129,6 +149,10 @@ Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent 
     <message>
         <source>The scheme&apos;s database name &quot;%1&quot; cannot be used: choose another one with --db.</source>
         <translation>方案的数据库名称“%1”不能使用：请用 --db 指定其他名称。</translation>
+    </message>
+    <message>
+        <source>The settings name no record server: set host, database and user in section [RecordServer] (System Config, Record Server...).</source>
+        <translation>设置中没有记录服务器：请在 [RecordServer] 部分设置主机、数据库和用户（系统配置，记录服务器...）。</translation>
     </message>
 </context>
 <context>

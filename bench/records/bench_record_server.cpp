@@ -66,16 +66,18 @@ bool fillServer(QString* error)
     }
     ServerConnection c(config());
     QSqlDatabase db = c.database();
-    if (!ServerSchema::ensure(db, error))
+    const ServerSchema::SetUp setUp = ServerSchema::setUp(db);
+    if (!setUp.ok) {
+        *error = setUp.error;
         return false;
+    }
     QSqlQuery q(db);
     const QString sql = QStringLiteral(
         "INSERT INTO test_records (run_id, ordinal, station, record_set, recorded_at, date_time_str, set_voltage,"
         " set_current, test_option, real_value, max_value, min_value, delay, pass)"
         " SELECT md5(r::text)::uuid, s, 'station-' || (r % %1 + 1), 'line7', t,"
-        " to_char(t, 'YYYY-MM-DD HH24:MI:SS'), to_char(1 + s % 30, 'FM990.000'), '0.500', 'V',"
-        " to_char((1 + s % 30) * 1.0003, 'FM990.0000'), to_char((1 + s % 30) * 1.01, 'FM990.000'),"
-        " to_char((1 + s % 30) * 0.99, 'FM990.000'), '1.000', 'Pass'"
+        " to_char(t, 'YYYY-MM-DD HH24:MI:SS'), 1 + s % 30, 0.5, 'V',"
+        " (1 + s % 30) * 1.0003, (1 + s % 30) * 1.01, (1 + s % 30) * 0.99, 1.0, true"
         " FROM generate_series(0, %2 - 1) r, generate_series(1, 200) s,"
         " LATERAL (SELECT date_trunc('day', now()) - interval '%3 days' + r * (interval '%3 days' / %2) AS t) x")
                             .arg(kStations)

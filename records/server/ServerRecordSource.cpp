@@ -1,6 +1,7 @@
 #include "ServerRecordSource.h"
 
 #include "ServerConnection.h"
+#include "ServerRecordStore.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -19,6 +20,11 @@ RecordStatus failed(QString* error, const QString& text)
 
 QString sqlText(const QSqlError& e)
 {
+    if (ServerConnection::classify(e) == ServerProblem::Permission)
+        return QCoreApplication::translate("vd::RecordServer",
+                                           "The record server does not permit this station's account to do that "
+                                           "(deleting needs the DELETE right on test_records): %1")
+            .arg(e.text().trimmed());
     return QCoreApplication::translate("vd::RecordServer", "The record server could not answer: %1").arg(e.text().trimmed());
 }
 
@@ -30,6 +36,32 @@ RecordStatus execAndCommit(QSqlDatabase& db, QSqlQuery& q, QString* error)
     const QSqlError e = q.lastError().isValid() ? q.lastError() : db.lastError();
     db.rollback();
     return failed(error, sqlText(e));
+}
+
+double numberOf(const QVariant& v)
+{
+    return v.isNull() ? std::nan("") : v.toDouble();
+}
+
+// A server row in the texts the grid, the report and the exports show: numbers with this
+// system's separator, as the record files hold them.
+StoredRecord storedFrom(const QSqlQuery& q)
+{
+    ServerRecord r;
+    r.dateTimeText = q.value(1).toString();
+    r.setVoltage = numberOf(q.value(2));
+    r.setCurrent = numberOf(q.value(3));
+    r.testOption = q.value(4).toString();
+    r.reading = numberOf(q.value(5));
+    r.maxValue = numberOf(q.value(6));
+    r.minValue = numberOf(q.value(7));
+    r.delay = numberOf(q.value(8));
+    r.pass = q.value(9).toBool();
+    StoredRecord s = r.stored();
+    if (q.value(9).isNull())
+        s.Pass.clear();
+    s.AUTOINC = q.value(0).toLongLong();
+    return s;
 }
 
 // The window's local date-time bounds as instants: the index on recorded_at serves the range.
@@ -90,7 +122,7 @@ RecordStatus ServerRecordSource::query(const QString& set, const QString& statio
     QSqlQuery q(c.database());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT id, date_time_str, set_voltage, set_current, test_option, real_value, max_value,"
-                             " min_value, delay, pass FROM test_records"
+                             " min_value, delay, pass, station, run_id FROM test_records"
                              " WHERE record_set = ? AND recorded_at BETWEEN ? AND ?%1"
                              " ORDER BY recorded_at DESC, id")
                   .arg(station.isEmpty() ? QString() : QStringLiteral(" AND station = ?")));
@@ -102,13 +134,8 @@ RecordStatus ServerRecordSource::query(const QString& set, const QString& statio
     if (!q.exec())
         return failed(error, sqlText(q.lastError()));
     out->clear();
-    while (q.next()) {
-        StoredRecord r;
-        r.AUTOINC = q.value(0).toLongLong();
-        for (int column = 1; column <= 9; ++column)
-            r.setText(column, q.value(column).toString());
-        out->append(r);
-    }
+    while (q.next())
+        out->append(storedFrom(q));
     return RecordStatus::Ok;
 }
 
@@ -140,20 +167,22 @@ RecordStatus ServerRecordSource::deleteSet(const QString& set, QString* error) c
     if (!db.transaction())
         return failed(error, sqlText(db.lastError()));
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT station FROM test_records WHERE record_set = ? AND station <> ?"
-                             " AND recorded_at > now() - interval '1 minute' LIMIT 1"));
+    // The server's own receive time, and every station this one included: a run arriving now
+    // would be lost with the set.
+    q.prepare(QStringLiteral("SELECT string_agg(DISTINCT station, ', ' ORDER BY station) FROM test_records"
+                             " WHERE record_set = ? AND received_at > now() - interval '1 minute'"));
     q.addBindValue(set);
-    q.addBindValue(m_config.stationName());
     if (!q.exec()) {
         db.rollback();
         return failed(error, sqlText(q.lastError()));
     }
-    if (q.next()) {
-        const QString other = q.value(0).toString();
+    if (q.next() && !q.value(0).isNull()) {
+        const QString stations = q.value(0).toString();
         db.rollback();
         return failed(error, QCoreApplication::translate("vd::RecordServer",
-                                                         "Station %1 is still writing into %2: it was not deleted.")
-                                 .arg(other, set));
+                                                         "Records arrived in %1 within the last minute (stations: %2): "
+                                                         "it was not deleted.")
+                                 .arg(set, stations));
     }
     q.prepare(QStringLiteral("DELETE FROM test_records WHERE record_set = ?"));
     q.addBindValue(set);

@@ -20,7 +20,8 @@ public:
     RecordStatus query(const QString& set, const QString& station, const QString& from, const QString& to,
                        QVector<StoredRecord>* out, QString* error) const override;
     RecordStatus deleteRecords(const QString& set, const QVector<qint64>& keys, QString* error) const override;
-    // Refused while another station has written into the set within the last minute.
+    // Refused while any station (this one too) has had records received into the set within the
+    // last minute, by the server's clock.
     RecordStatus deleteSet(const QString& set, QString* error) const override;
 
 private:

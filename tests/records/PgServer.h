@@ -3,6 +3,7 @@
 // test, and the server stopped and started again for the tests that need an outage.
 #include "RecordServerConfig.h"
 #include "ServerConnection.h"
+#include "ServerSchema.h"
 
 #include <QProcess>
 #include <QSqlError>
@@ -60,6 +61,19 @@ struct PgServer
     {
         return exec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name))
             && exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(name));
+    }
+
+    // A fresh database set up as an administrator would: the owner account makes the tables.
+    static bool freshSetUp(const QString& name)
+    {
+        if (!freshDatabase(name))
+            return false;
+        ServerConnection c(config(name));
+        QSqlDatabase db = c.database();
+        const ServerSchema::SetUp s = ServerSchema::setUp(db);
+        if (!s.ok)
+            qWarning("set-up: %s", qPrintable(s.error));
+        return s.ok;
     }
 
     static qint64 number(const QString& database, const QString& sql)

@@ -102,15 +102,22 @@ private slots:
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("problem");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one, English") << 1 << 1 << QStringLiteral("1 run waiting for the record server");
-        QTest::newRow("three, English") << 1 << 3 << QStringLiteral("3 runs waiting for the record server");
-        QTest::newRow("three, Chinese") << 0 << 3 << QStringLiteral("3 次测试等待上传到记录服务器");
+        QTest::newRow("delivered, English") << 1 << 0 << int(ServerProblem::None) << QStringLiteral("Records: delivered");
+        QTest::newRow("three going, English") << 1 << 3 << int(ServerProblem::None) << QStringLiteral("Records: 3 waiting");
+        QTest::newRow("three, server away, English")
+            << 1 << 3 << int(ServerProblem::Unreachable) << QStringLiteral("Records: 3 waiting, server unreachable");
+        QTest::newRow("none, not set up, English")
+            << 1 << 0 << int(ServerProblem::NotSetUp) << QStringLiteral("Records: server not set up");
+        QTest::newRow("three, no rights, Chinese")
+            << 0 << 3 << int(ServerProblem::Permission) << QStringLiteral("记录：3 次等待上传，无权限");
     }
     void waitingRunsInTheStatusRow()
     {
         QFETCH(int, language);
         QFETCH(int, runs);
+        QFETCH(int, problem);
         QFETCH(QString, text);
         ShellFixture f;
         QVERIFY(f.startWithSilentInstrument());
@@ -120,12 +127,18 @@ private slots:
         QWidget* folder = control(f.window.get(), "LabelStatusBarFolder");
         QWidget* model = control(f.window.get(), "LabelStatusBarModel");
         QVERIFY(folder->isVisible());
-        f.window->statusBar()->setWaitingRuns(runs);
+        DeliveryState state;
+        state.active = true;
+        state.waiting = runs;
+        state.problem = ServerProblem(problem);
+        state.detail = QStringLiteral("the server's own words");
+        f.window->statusBar()->setRecordDelivery(state);
         QCOMPARE(spool->text(), text);
+        QCOMPARE(spool->toolTip(), state.detail);
         QVERIFY(spool->isVisible());
         QVERIFY(!folder->isVisible());
         QCOMPARE(spool->y(), model->y());  // in the status row, not over the page frames
-        f.window->statusBar()->setWaitingRuns(0);
+        f.window->statusBar()->setRecordDelivery(DeliveryState());
         QVERIFY(!spool->isVisible());
         QVERIFY(folder->isVisible());
         f.window->ChangeLanguage(1);
