@@ -28,6 +28,9 @@ struct RunnerOptions
     QString serverUser;  // --server-setup: the account that may create tables (else the settings' user)
     RecordServerConfig recordServer;  // the settings' [RecordServer]; off: local record files
     int repeat = 1;
+    int waitUploadMs = 5000;  // how long a run's summary waits for the record server to have it
+    std::optional<bool> outputBefore;  // --output on|off: switched before the scheme
+    bool outputOffAfter = false;       // --output-after off
     bool json = false;
     QString schemePath;
     VoltageSweep::Inputs sweep;

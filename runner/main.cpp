@@ -5,6 +5,7 @@
 #include "RunnerSession.h"
 #include "RecordServerSettings.h"
 #include "ServerProbe.h"
+#include "ServerRecordSink.h"
 #include "SettingsStore.h"
 #include "TerminationSignals.h"
 #include "TestSchemeFile.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace vd;
 
@@ -123,17 +125,27 @@ int main(int argc, char** argv)
         }
     }
 
-    RunnerSession session(options, scheme, &out);
-    QObject::connect(&termination, &TerminationSignals::received, &session, &RunnerSession::interrupt);
-    QObject::connect(
-        &session, &RunnerSession::done, &app,
-        [](int exitCode) {
-            // Every message-pumping wait of the link ends, then the loops unwind.
-            AppClosing::set(true);
-            QCoreApplication::exit(exitCode);
-        },
-        Qt::QueuedConnection);
-    const LinkConfig config = options.linkConfig(settings.system());
-    QTimer::singleShot(0, &session, [&] { session.start(config, settings.system().CC_MAX); });
-    return app.exec();
+    int exitCode = 0;
+    {
+        RunnerSession session(options, scheme, &out);
+        QObject::connect(&termination, &TerminationSignals::received, &session, &RunnerSession::interrupt);
+        QObject::connect(
+            &session, &RunnerSession::done, &app,
+            [](int code) {
+                // Every message-pumping wait of the link ends, then the loops unwind.
+                AppClosing::set(true);
+                QCoreApplication::exit(code);
+            },
+            Qt::QueuedConnection);
+        const LinkConfig config = options.linkConfig(settings.system());
+        QTimer::singleShot(0, &session, [&] { session.start(config, settings.system().CC_MAX); });
+        exitCode = app.exec();
+    }
+    // An upload thread still stuck in a host lookup must not hold the exit or meet static
+    // destructors: what it was sending stays in the spool.
+    if (ServerRecordSink::abandonedThreads() > 0) {
+        std::fflush(nullptr);
+        ::_exit(exitCode);
+    }
+    return exitCode;
 }

@@ -35,6 +35,16 @@ ServerRecordSink::ServerRecordSink(const RecordServerConfig& config, const QStri
     qRegisterMetaType<vd::DeliveryState>();
     m_state.active = true;
     m_state.waiting = qMax(0, m_spool.count());
+    const QString aside = m_spool.takeMovedAside();
+    if (!aside.isEmpty()) {
+        // Told once someone listens: the owner connects after construction.
+        QTimer::singleShot(0, this, [this, aside] {
+            DeliveryState next = m_state;
+            next.damagedSpool = aside;
+            m_state.damagedSpool.clear();
+            updateState(next);
+        });
+    }
     m_thread->setObjectName(QStringLiteral("record uploads"));
     m_uploader->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_uploader, &QObject::deleteLater);

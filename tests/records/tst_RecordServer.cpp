@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <arpa/inet.h>
 #include <csignal>
+#include <sys/resource.h>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -377,6 +378,105 @@ private slots:
                  QStringLiteral("The record server %1 is set up: schema version %2.")
                      .arg(ServerConnection::where(PgServer::config(database)))
                      .arg(ServerSchema::latestVersion()));
+    }
+
+    // A spool whose runs cannot be removed (a file gone read-only, a trigger): the run is sent,
+    // kept once by the server, and tried again only after a growing wait; closing is prompt.
+    void aSpoolRowThatCannotBeRemovedNeverSpins()
+    {
+        const QString database = QStringLiteral("vd_stuck");
+        QVERIFY(PgServer::freshSetUp(database));
+        QTemporaryDir dir;
+        const QString spool = dir.filePath(RecordSpool::fileName());
+        RecordSpool(spool).count();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stuck"));
+            db.setDatabaseName(spool);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON runs BEGIN SELECT RAISE(ABORT, 'runs are kept'); END")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("stuck"));
+        auto sink = std::make_unique<ServerRecordSink>(PgServer::config(database), spool);
+        QSignalSpy stopped(sink.get(), &ServerRecordSink::deliveryStopped);
+        QString error;
+        QCOMPARE(sink->recordRun(QStringLiteral("line7"), steps(4, 1.0), &error), RecordStatus::Ok);
+        QTRY_COMPARE_WITH_TIMEOUT(sink->state().problem, ServerProblem::Spool, 5000);
+        QVERIFY2(sink->state().detail.contains(QStringLiteral("runs are kept")), qPrintable(sink->state().detail));
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait(4000);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+        const double cpu = ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
+        qInfo("CPU %.0f ms over %lld ms", cpu, wall.elapsed());
+        QVERIFY2(cpu < 0.05 * wall.elapsed(), qPrintable(QString::number(cpu)));
+        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(sink->waitingRuns(), 1);
+        QCOMPARE(PgServer::number(database, QStringLiteral("SELECT count(*) FROM test_records")), qint64(4));
+        QElapsedTimer closing;
+        closing.start();
+        sink.reset();
+        QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+    }
+
+    void aDamagedSpoolIsMovedAsideAndReported_data()
+    {
+        QTest::addColumn<bool>("truncated");
+        QTest::newRow("overwritten with text") << false;
+        QTest::newRow("cut short") << true;
+    }
+    void aDamagedSpoolIsMovedAsideAndReported()
+    {
+        QFETCH(bool, truncated);
+        const QString database = QStringLiteral("vd_damaged");
+        QVERIFY(PgServer::freshSetUp(database));
+        QTemporaryDir dir;
+        const QString spool = dir.filePath(RecordSpool::fileName());
+        QByteArray damaged;
+        if (truncated) {
+            // A spool with runs waiting, cut off (a full disk, a copy stopped half-way).
+            const RecordSpool full(spool);
+            for (int i = 0; i < 60; ++i) {
+                ServerRun run;
+                run.runId = QUuid::createUuid();
+                run.station = QStringLiteral("s");
+                run.recordSet = QStringLiteral("line7");
+                run.recordedAt = QDateTime::currentDateTime();
+                for (const TestRecord& r : steps(20, i))
+                    run.records << ServerRecord::from(r, QStringLiteral("2024-03-07 09:05:03"));
+                QString error;
+                QVERIFY2(full.add(run, &error), qPrintable(error));
+            }
+            QFile f(spool);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            damaged = f.read(f.size() / 3);
+            f.resize(damaged.size());
+        } else {
+            damaged = QByteArray("these are not the runs you are looking for\n").repeated(200);
+            QFile f(spool);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(damaged);
+        }
+        ServerRecordSink sink(PgServer::config(database), spool);
+        QSignalSpy stopped(&sink, &ServerRecordSink::deliveryStopped);
+        QString error;
+        QCOMPARE(sink.recordRun(QStringLiteral("line7"), steps(2, 1.0), &error), RecordStatus::Ok);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.waitingRuns(), 0, 5000);
+        QCOMPARE(serverVoltages(database), (QStringList{"1.000", "2.000"}));
+        const QString aside = sink.state().damagedSpool;
+        QVERIFY2(QFileInfo(aside).fileName().startsWith(QStringLiteral("RecordSpool.damaged-")), qPrintable(aside));
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);  // left as found, for a person to recover
+        QTRY_COMPARE(stopped.size(), 1);
+        QVERIFY2(stopped.first().at(0).toString().contains(QDir::toNativeSeparators(aside)),
+                 qPrintable(stopped.first().at(0).toString()));
     }
 
     void aRunSentTwiceIsKeptOnce()
