@@ -1,7 +1,7 @@
 #include "IniFile.h"
 #include "MainWindow.h"
 #include "SaveLoop.h"
-#include "ServerRecordSink.h"
+#include "ServerConnection.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "VoltdeckApplication.h"
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     }
     // An upload thread still stuck in a host lookup must not hold the exit or meet static
     // destructors: what it was sending stays in the spool.
-    if (vd::ServerRecordSink::abandonedThreads() > 0) {
+    if (vd::abandonedServerThreads() > 0) {
         std::fflush(nullptr);
         ::_exit(exitCode);
     }

@@ -5,7 +5,7 @@
 #include "RunnerSession.h"
 #include "RecordServerSettings.h"
 #include "ServerProbe.h"
-#include "ServerRecordSink.h"
+#include "ServerConnection.h"
 #include "SettingsStore.h"
 #include "TerminationSignals.h"
 #include "TestSchemeFile.h"
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     }
     // An upload thread still stuck in a host lookup must not hold the exit or meet static
     // destructors: what it was sending stays in the spool.
-    if (ServerRecordSink::abandonedThreads() > 0) {
+    if (abandonedServerThreads() > 0) {
         std::fflush(nullptr);
         ::_exit(exitCode);
     }

@@ -1,5 +1,6 @@
 #include "ServerRecordSink.h"
 
+#include "ServerConnection.h"
 #include "SpoolUploader.h"
 
 #include <QAtomicInteger>
@@ -11,18 +12,11 @@
 namespace vd {
 
 namespace {
-QAtomicInteger<int> g_abandoned;
-
 QString tr(const char* text)
 {
     return QCoreApplication::translate("vd::RecordServer", text);
 }
 } // namespace
-
-int ServerRecordSink::abandonedThreads()
-{
-    return g_abandoned.loadRelaxed();
-}
 
 ServerRecordSink::ServerRecordSink(const RecordServerConfig& config, const QString& spoolPath, QObject* parent)
     : QObject(parent)
@@ -76,7 +70,7 @@ ServerRecordSink::~ServerRecordSink()
         // The statement under way is cut off; the run stays in the spool for the next start.
         m_uploader->interrupt();
         if (!m_thread->wait(CloseWaitMs / 4)) {
-            g_abandoned.ref();
+            noteAbandonedServerThread();
             return;  // the thread and the uploader are left to the process's end
         }
     }

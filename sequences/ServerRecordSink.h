@@ -45,10 +45,6 @@ public:
     // Starts sending what a previous session left in the spool.
     void resumeUploads();
 
-    // Uploader threads that did not end in time at closing (stuck in a host lookup): the
-    // process must then leave without running static destructors.
-    static int abandonedThreads();
-
 signals:
     void stateChanged(const vd::DeliveryState& state);
     void deliveryStopped(const QString& message);

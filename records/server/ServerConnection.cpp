@@ -160,6 +160,20 @@ int ServerConnection::socketDescriptor() const
     return connection ? socketOf(connection) : -1;
 }
 
+namespace {
+QAtomicInteger<int> g_abandoned;
+}
+
+void noteAbandonedServerThread()
+{
+    g_abandoned.ref();
+}
+
+int abandonedServerThreads()
+{
+    return g_abandoned.loadRelaxed();
+}
+
 void ServerInterrupter::arm(int socketDescriptor)
 {
     QMutexLocker lock(&m_mutex);

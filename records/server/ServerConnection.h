@@ -64,4 +64,9 @@ private:
     int m_socket = -1;
 };
 
+// Server threads that did not end in time at closing (stuck in a host lookup): the process
+// must then leave without running static destructors (_exit after flushing).
+void noteAbandonedServerThread();
+int abandonedServerThreads();
+
 } // namespace vd
