@@ -1,9 +1,14 @@
 #include "ShellFixture.h"
 
 #include "ProportionalLayout.h"
+#include "DataFolder.h"
+#include "RecordSpool.h"
 #include "StatusBar.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTcpServer>
 
 #include <QtTest>
 #include <cmath>
@@ -142,6 +147,50 @@ private slots:
         QVERIFY(!spool->isVisible());
         QVERIFY(folder->isVisible());
         f.window->ChangeLanguage(1);
+    }
+
+    // A record server that cannot be reached: the status bar says so (the server's words in the
+    // tooltip) and one notice, waiting for nobody, tells it; the retries add none.
+    void unreachableRecordServerIsToldOnce()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const QString spool = QDir(DataFolder::standard()).filePath(RecordSpool::fileName());
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.sim->setFault(SimFault::Silent, true);
+        {
+            IniFile ini(f.iniPath());
+            for (const auto& [key, value] : QList<QPair<QString, QString>>{{"Enabled", "1"},
+                                                                           {"Host", "127.0.0.1"},
+                                                                           {"Port", QString::number(port)},
+                                                                           {"Database", "records"},
+                                                                           {"User", "station"},
+                                                                           {"SslMode", "disable"}})
+                ini.writeString(QStringLiteral("RecordServer"), key, value);
+        }
+        f.startWindow();
+        auto* field = qobject_cast<QLabel*>(control(f.window.get(), "LabelStatusBarSpool"));
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("Records: server unreachable"), 10000);
+        QVERIFY(field->isVisible());
+        QVERIFY2(field->toolTip().contains(QStringLiteral("cannot be reached")), qPrintable(field->toolTip()));
+        const auto notices = [] {
+            QStringList texts;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    texts << box->text();
+            return texts;
+        };
+        QTRY_COMPARE(notices().size(), 1);
+        QVERIFY2(notices().first().contains(QStringLiteral("cannot be delivered to the record server")),
+                 qPrintable(notices().first()));
+        QTest::qWait(2500);  // past the first retry
+        QCOMPARE(notices().size(), 1);
+        f.window->close();
+        f.window.reset();
+        QFile::remove(spool);
     }
 };
 
