@@ -72,7 +72,7 @@ bool fillServer(QString* error)
         *error = QStringLiteral("the benchmark database could not be made afresh");
         return false;
     }
-    ServerConnection c(config());
+    ServerConnection c(config(), ServerConnection::ConnectTimeoutSeconds, 0);
     QSqlDatabase db = c.database();
     const ServerSchema::SetUp setUp = ServerSchema::setUp(db);
     if (!setUp.ok) {
@@ -247,10 +247,12 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         report("record_run_200_steps_to_idle_table_locked_1M", serverMs / 3, localMs / 3, localMs / 3 * 1.2);
         std::printf("record_runs_delivered_after_the_lock: %lld ms (3 runs)\n", delivered.elapsed());
-        // Unlocked, to the server itself: the uploader's round trip for one run.
+        // Unlocked, to the server itself: from the hand-over to the server having the run.
+        bool arrived = false;
+        QObject::connect(&router, &RecordSinkRouter::runDelivered, [&] { arrived = true; });
         clock.restart();
         recordToIdleMs(router, records);
-        while (router.waitingRuns() > 0 && clock.elapsed() < 30000)
+        while (!arrived && clock.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         std::printf("record_run_200_steps_delivered_1M: %.1f ms\n", clock.nsecsElapsed() / 1e6);
     }
