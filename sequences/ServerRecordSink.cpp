@@ -66,10 +66,10 @@ ServerRecordSink::~ServerRecordSink()
     disconnect(m_uploader, nullptr, this, nullptr);
     m_uploader->stop();
     m_thread->quit();
-    if (!m_thread->wait(CloseWaitMs * 3 / 4)) {
+    if (!m_thread->wait(CloseWaitMs / 2)) {
         // The statement under way is cut off; the run stays in the spool for the next start.
         m_uploader->interrupt();
-        if (!m_thread->wait(CloseWaitMs / 4)) {
+        if (!m_thread->wait(CloseWaitMs / 2)) {
             noteAbandonedServerThread();
             return;  // the thread and the uploader are left to the process's end
         }

@@ -646,7 +646,7 @@ void TestRunnerProcess::aServerThatCannotTakeTheRunNeverHoldsTheVerdict_data()
     QTest::addColumn<bool>("setUp");
     QTest::addColumn<bool>("uploaded");
     QTest::addColumn<QString>("said");
-    QTest::newRow("table locked past the wait") << 6000 << "1" << true << false << "waits in the spool";
+    QTest::newRow("table locked past the wait") << 8000 << "1" << true << false << "waits in the spool";
     QTest::newRow("table locked for part of the wait") << 2000 << "20" << true << true << "";
     QTest::newRow("server not set up") << 0 << "30" << false << false << "run voltdeck-run --server-setup";
 }
