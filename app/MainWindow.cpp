@@ -206,7 +206,8 @@ void MainWindow::connectSignals()
                          lock != AutoTestPage::Lock::None);
     });
     connect(m_autoTest, &AutoTestPage::gaugeChanged, m_gauge, &ProgressGauge::SetGaugeProgressPara);
-    connect(m_autoTest->recordSink(), &RecordSinkRouter::waitingRunsChanged, m_statusBar, &StatusBar::setWaitingRuns);
+    connect(m_autoTest->recordSink(), &RecordSinkRouter::deliveryChanged, m_statusBar, &StatusBar::setRecordDelivery);
+    connect(m_autoTest->recordSink(), &RecordSinkRouter::deliveryStopped, this, [this](const QString& text) { ErrorBox::inform(text, this); });
     connect(m_programPage, &ProgramPage::gaugeChanged, m_gauge, &ProgressGauge::SetGaugeProgressPara);
     connect(m_programPage, &ProgramPage::listDownloadActive, this,
             [this](bool active) { LockFormControls(this, LockReason::ListDownload, active); });
@@ -323,6 +324,7 @@ void MainWindow::ImageButtonSystemConfigClick()
     SysConfigDialog dialog(*m_settings, this);
     dialog.setWindowTitle(tr("System Config"));
     dialog.setRecordServerTester(probeRecordServer);
+    dialog.setRecordServerSetUp(setUpRecordServerText);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (dialog.recordServerChanged())
         applyRecordServer();

@@ -1,5 +1,6 @@
 #include "StatusBar.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QWidget>
 
@@ -119,24 +120,42 @@ void StatusBar::clearNotice()
 void StatusBar::setSettingsFolderNote(const QString& folder)
 {
     m_folderPath = folder;
-    m_folder->setVisible(!folder.isEmpty() && m_waitingRuns == 0);
+    m_folder->setVisible(!folder.isEmpty() && !m_delivery.active);
     retranslate();
 }
 
-void StatusBar::setWaitingRuns(int count)
+void StatusBar::setRecordDelivery(const DeliveryState& state)
 {
-    m_waitingRuns = count;
-    m_spool->setVisible(count > 0);
-    m_folder->setVisible(!m_folderPath.isEmpty() && count == 0);
+    m_delivery = state;
+    m_spool->setVisible(state.active);
+    m_folder->setVisible(!m_folderPath.isEmpty() && !state.active);
     retranslate();
 }
 
 void StatusBar::retranslate()
 {
-    if (m_waitingRuns == 1)
-        m_spool->setText(tr("1 run waiting for the record server"));
-    else if (m_waitingRuns > 1)
-        m_spool->setText(tr("%1 runs waiting for the record server").arg(m_waitingRuns));
+    if (m_delivery.active) {
+        const DeliveryState& d = m_delivery;
+        QString text;
+        if (d.problem != ServerProblem::None)
+            text = d.waiting > 0 ? tr("Records: %1 waiting, %2").arg(d.waiting).arg(DeliveryState::shortText(d.problem))
+                                 : tr("Records: %1").arg(DeliveryState::shortText(d.problem));
+        else if (d.waiting > 0)
+            text = tr("Records: %1 waiting").arg(d.waiting);
+        else
+            text = tr("Records: delivered");
+        QString tip = d.detail;
+        if (!d.damagedSpool.isEmpty()) {
+            text += tr("; damaged spool moved aside");
+            tip += (tip.isEmpty() ? QString() : QStringLiteral("\n"))
+                + tr("The damaged spool's runs are kept in %1.").arg(QDir::toNativeSeparators(d.damagedSpool));
+        }
+        m_spool->setText(text);
+        m_spool->setToolTip(tip);
+        m_spool->setStyleSheet(d.problem == ServerProblem::None && d.damagedSpool.isEmpty()
+                                   ? QStringLiteral("color: #c9d6e2;")
+                                   : QStringLiteral("color: #ffb03c;"));
+    }
     SetStatusBarModel(m_identified);
     SetStatusBarComm(m_linkOk);
     if (m_noticeText)

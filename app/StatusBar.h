@@ -1,5 +1,6 @@
 #pragma once
 #include "LinkEngine.h"
+#include "ServerProblem.h"
 
 #include <QObject>
 #include <QTimer>
@@ -27,7 +28,7 @@ public:
     QLabel* commLabel() const { return m_comm; }
     QLabel* noticeLabel() const { return m_notice; }
     QLabel* folderLabel() const { return m_folder; }
-    QLabel* spoolLabel() const { return m_spool; }
+    QLabel* spoolLabel() const { return m_spool; }  // the record-server field
     QLabel* portLabel() const { return m_port; }
 
     // The link's own signals: its indicator, its state, refused commands, and where a network
@@ -45,7 +46,9 @@ public:
     // Connected again.
     void showNotice(std::function<QString()> text, bool sticky = false);
     void setSettingsFolderNote(const QString& folder);  // shown only when settings live elsewhere
-    void setWaitingRuns(int count);  // runs waiting for the record server; hidden at 0
+    // The record-server field: delivered, runs waiting, or why they cannot be delivered (the
+    // server's own words in its tooltip); hidden while records stay in local files.
+    void setRecordDelivery(const vd::DeliveryState& state);
     // tcp://HOST:PORT, or empty (hidden); shown in the notice's place while no notice is.
     void setNetworkAddress(const QString& address);
     void retranslate();
@@ -68,7 +71,7 @@ private:
     std::function<QString()> m_noticeText;
     bool m_noticeSticky = false;
     QString m_folderPath;
-    int m_waitingRuns = 0;
+    DeliveryState m_delivery;
     QString m_networkAddress;
 };
 

@@ -1,12 +1,15 @@
 #include "IniFile.h"
 #include "MainWindow.h"
 #include "SaveLoop.h"
+#include "ServerConnection.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "VoltdeckApplication.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 // `--set-port PORT`: stores the port in the settings file and exits, without
@@ -53,26 +56,36 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.process(app);
 
-    vd::SettingsStore settings(vd::SettingsStore::defaultSettingsFilePath());
-    vd::MainWindow window(&settings);
-    app.closeOnTerminationSignals(&window);
-    window.showStartUp();
-    if (parser.isSet(windowSize)) {
-        const QStringList wh = parser.value(windowSize).split(QLatin1Char('x'));
-        if (wh.size() == 2) {
-            window.showNormal();
-            window.resize(wh.at(0).toInt(), wh.at(1).toInt());
+    int exitCode = 0;
+    {
+        vd::SettingsStore settings(vd::SettingsStore::defaultSettingsFilePath());
+        vd::MainWindow window(&settings);
+        app.closeOnTerminationSignals(&window);
+        window.showStartUp();
+        if (parser.isSet(windowSize)) {
+            const QStringList wh = parser.value(windowSize).split(QLatin1Char('x'));
+            if (wh.size() == 2) {
+                window.showNormal();
+                window.resize(wh.at(0).toInt(), wh.at(1).toInt());
+            }
         }
-    }
 
-    if (parser.isSet(quitAfter) || parser.isSet(screenshot)) {
-        const int ms = parser.isSet(quitAfter) ? parser.value(quitAfter).toInt() : 5000;
-        const QString file = parser.value(screenshot);
-        QTimer::singleShot(ms, &window, [&window, file] {
-            if (!file.isEmpty())
-                window.grab().save(file);
-            window.close();
-        });
+        if (parser.isSet(quitAfter) || parser.isSet(screenshot)) {
+            const int ms = parser.isSet(quitAfter) ? parser.value(quitAfter).toInt() : 5000;
+            const QString file = parser.value(screenshot);
+            QTimer::singleShot(ms, &window, [&window, file] {
+                if (!file.isEmpty())
+                    window.grab().save(file);
+                window.close();
+            });
+        }
+        exitCode = app.exec();
     }
-    return app.exec();
+    // An upload thread still stuck in a host lookup must not hold the exit or meet static
+    // destructors: what it was sending stays in the spool.
+    if (vd::abandonedServerThreads() > 0) {
+        std::fflush(nullptr);
+        ::_exit(exitCode);
+    }
+    return exitCode;
 }

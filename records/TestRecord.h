@@ -35,6 +35,10 @@ struct StoredRecord
     QString MinValue;
     QString Delay;
     QString Pass;
+    // On the record server: the station that recorded it and the run it belongs to (the
+    // report's groups); empty for the record files.
+    QString Station;
+    QString RunKey;
 
     // The column at this position of the table (0 AUTOINC .. 9 Pass), as text.
     QString text(int position) const

@@ -88,7 +88,8 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
            "AutoTest page does.\n\n"
            "  %1 [options] SCHEME.Gng\n"
            "  %1 [options] --identify\n"
-           "  %1 [options] --sweep BEGIN END STEP DELAY\n\n"
+           "  %1 [options] --sweep BEGIN END STEP DELAY\n"
+           "  %1 [--settings FILE] [--server-user USER] --server-setup\n\n"
            "Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent instrument, "
            "scheme, record file), 130 interrupted (nothing of the run under way is recorded).")
             .arg(programName()));
@@ -114,11 +115,31 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
                                        "could not be recorded."),
                                     QStringLiteral("N"));
     const QCommandLineOption json(QStringLiteral("json"), tr("One JSON object per line on standard output."));
+    const QCommandLineOption waitUpload(
+        QStringLiteral("wait-upload"),
+        tr("Seconds a run waits for the record server to have it before its summary says it waits in the spool "
+           "(default 5, 0: no wait). The exit code stays the verdict's. Once a wait has run out, further runs of "
+           "--repeat are not held up, except the last."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption output(QStringLiteral("output"),
+                                    tr("Switches the instrument's output on or off before the scheme."),
+                                    QStringLiteral("on|off"));
+    const QCommandLineOption outputAfter(QStringLiteral("output-after"),
+                                         tr("After the scheme: off switches the output off, keep leaves it (default)."),
+                                         QStringLiteral("off|keep"));
     const QCommandLineOption identify(QStringLiteral("identify"),
                                       tr("Prints the instrument's identification, model, timing profile and maxima."));
     const QCommandLineOption sweep(QStringLiteral("sweep"),
                                    tr("Runs a voltage sweep: BEGIN, END and STEP in volts, DELAY in seconds."));
-    parser.addOptions({help, version, settings, port, baud, parity, db, station, repeat, json, identify, sweep});
+    const QCommandLineOption serverSetup(
+        QStringLiteral("server-setup"),
+        tr("Makes or upgrades the tables on the settings' record server (an account allowed to create tables is "
+           "needed; stations only record) and prints the schema version."));
+    const QCommandLineOption serverUser(QStringLiteral("server-user"),
+                                        tr("With --server-setup: the account to set up with instead of the settings' user."),
+                                        QStringLiteral("USER"));
+    parser.addOptions({help, version, settings, port, baud, parity, db, station, repeat, json, waitUpload, output,
+                       outputAfter, identify, sweep, serverSetup, serverUser});
     parser.addPositionalArgument(QStringLiteral("SCHEME.Gng"), tr("The auto-test scheme to run."));
 
     if (!parser.parse(arguments)) {
@@ -175,18 +196,63 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
         }
         o.databaseName = name;
     }
+    if (parser.isSet(waitUpload)) {
+        double seconds = 0;
+        if (!readNumber(parser.value(waitUpload), &seconds) || seconds < 0 || seconds > 3600) {
+            *text = tr("--wait-upload wants seconds from 0 to 3600, not \"%1\".").arg(parser.value(waitUpload));
+            return Result::Error;
+        }
+        o.waitUploadMs = int(seconds * 1000);
+    }
+    if (parser.isSet(output)) {
+        const QString v = parser.value(output).trimmed().toLower();
+        if (v != QLatin1String("on") && v != QLatin1String("off")) {
+            *text = tr("--output wants on or off, not \"%1\".").arg(parser.value(output));
+            return Result::Error;
+        }
+        o.outputBefore = v == QLatin1String("on");
+    }
+    if (parser.isSet(outputAfter)) {
+        const QString v = parser.value(outputAfter).trimmed().toLower();
+        if (v != QLatin1String("off") && v != QLatin1String("keep")) {
+            *text = tr("--output-after wants off or keep, not \"%1\".").arg(parser.value(outputAfter));
+            return Result::Error;
+        }
+        o.outputOffAfter = v == QLatin1String("off");
+    }
     if (parser.isSet(repeat) && !readWhole(parser.value(repeat), 1, kMostRepeats, &o.repeat)) {
         *text = tr("--repeat wants a number of runs from 1 to %1, not \"%2\".").arg(kMostRepeats).arg(parser.value(repeat));
         return Result::Error;
     }
 
     const QStringList positional = parser.positionalArguments();
+    if (parser.isSet(serverUser) && !parser.isSet(serverSetup)) {
+        *text = tr("--server-user applies to --server-setup only.");
+        return Result::Error;
+    }
+    if (parser.isSet(serverSetup)) {
+        for (const QCommandLineOption* other : {&identify, &sweep, &db, &repeat, &port, &baud, &parity, &station,
+                                                &waitUpload, &output, &outputAfter}) {
+            if (parser.isSet(*other)) {
+                *text = tr("--server-setup cannot be used with --%1.").arg(other->names().constLast());
+                return Result::Error;
+            }
+        }
+        if (!positional.isEmpty()) {
+            *text = tr("--server-setup takes no scheme.");
+            return Result::Error;
+        }
+        o.mode = RunnerOptions::Mode::ServerSetup;
+        o.serverUser = parser.value(serverUser).trimmed();
+        *options = o;
+        return Result::Run;
+    }
     if (parser.isSet(identify) && parser.isSet(sweep)) {
         *text = tr("--identify and --sweep cannot be used together.");
         return Result::Error;
     }
     if (parser.isSet(identify) || parser.isSet(sweep)) {
-        for (const QCommandLineOption* schemeOnly : {&db, &repeat}) {
+        for (const QCommandLineOption* schemeOnly : {&db, &repeat, &waitUpload, &output, &outputAfter}) {
             if (parser.isSet(*schemeOnly)) {
                 *text = tr("--%1 applies to a scheme run only.").arg(schemeOnly->names().constLast());
                 return Result::Error;

@@ -16,7 +16,7 @@ struct SystemParaStru;
 // What the command line asks for.
 struct RunnerOptions
 {
-    enum class Mode { Scheme, Identify, Sweep };
+    enum class Mode { Scheme, Identify, Sweep, ServerSetup };
 
     Mode mode = Mode::Scheme;
     QString settingsFile;  // empty: the program's own syscfg.ini
@@ -25,8 +25,12 @@ struct RunnerOptions
     std::optional<int> parity;  // 0 none, 1 odd, 2 even
     std::optional<QString> databaseName;
     QString station;  // overrides the record server's station name
+    QString serverUser;  // --server-setup: the account that may create tables (else the settings' user)
     RecordServerConfig recordServer;  // the settings' [RecordServer]; off: local record files
     int repeat = 1;
+    int waitUploadMs = 5000;  // how long a run's summary waits for the record server to have it
+    std::optional<bool> outputBefore;  // --output on|off: switched before the scheme
+    bool outputOffAfter = false;       // --output-after off
     bool json = false;
     QString schemePath;
     VoltageSweep::Inputs sweep;

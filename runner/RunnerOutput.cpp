@@ -93,6 +93,13 @@ void RunnerOutput::summary(const RunSummary& s)
             {QStringLiteral("records"), s.recordFile.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(s.recordFile)},
             {QStringLiteral("instrument"), s.instrument},
         };
+        if (s.server && !s.recordFile.isEmpty()) {
+            o.append({QStringLiteral("uploaded"), s.uploaded});
+            if (!s.uploaded)
+                o.append({QStringLiteral("spool"), s.spool});
+        }
+        if (s.outputOff)
+            o.append({QStringLiteral("output"), QStringLiteral("off")});
         if (s.runs > 1)
             o.append({QStringLiteral("run"), s.run});
         json(o);
@@ -102,8 +109,16 @@ void RunnerOutput::summary(const RunSummary& s)
     const bool judged = s.result == QLatin1String("pass") || s.result == QLatin1String("fail");
     text += QLatin1Char(' ')
         + (judged ? AutoTestMessages::verdict(s.result == QLatin1String("pass")) : tr("Stopped before the end."));
-    text += QLatin1Char(' ')
-        + (s.recordPath.isEmpty() ? tr("Nothing was recorded.") : tr("Recorded in %1.").arg(s.recordPath));
+    if (s.recordPath.isEmpty())
+        text += QLatin1Char(' ') + tr("Nothing was recorded.");
+    else if (!s.server)
+        text += QLatin1Char(' ') + tr("Recorded in %1.").arg(s.recordPath);
+    else if (s.uploaded)
+        text += QLatin1Char(' ') + tr("Delivered to the record server as %1.").arg(s.recordPath);
+    else
+        text += QLatin1Char(' ') + tr("Waiting for the record server in the spool %1.").arg(s.spool);
+    if (s.outputOff)
+        text += QLatin1Char(' ') + tr("The output was off during the run.");
     if (s.runs > 1)
         text = tr("Run %1 of %2, ").arg(s.run).arg(s.runs) + text;
     line(text);
@@ -157,6 +172,23 @@ void RunnerOutput::sweepEnd(int sent, int count, const QString& result)
     }
     line(sent == count ? tr("Sweep finished: %1 set-points sent.").arg(sent)
                        : tr("Sweep stopped after %1 of %2 set-points.").arg(sent).arg(count));
+}
+
+} // namespace vd
+
+namespace vd {
+
+void RunnerOutput::serverSetUp(const QString& server, int version, const QString& text)
+{
+    if (m_json) {
+        json({
+            {QStringLiteral("server_setup"), true},
+            {QStringLiteral("server"), server},
+            {QStringLiteral("schema_version"), version},
+        });
+        return;
+    }
+    line(text);
 }
 
 } // namespace vd

@@ -29,6 +29,11 @@ public:
         QString recordFile;    // relative to the data folder ("DB/x.mdb"); empty: not recorded
         QString recordPath;    // the same, in full
         QString instrument;
+        // On a record server: whether the run reached it; else it waits in `spool`.
+        bool server = false;
+        bool uploaded = false;
+        QString spool;
+        bool outputOff = false;  // the instrument's output was off during the run
     };
     struct Identity
     {
@@ -47,6 +52,7 @@ public:
     void identity(const Identity& identity);
     void sweepStep(int index, int count, double volts);
     void sweepEnd(int sent, int count, const QString& result);
+    void serverSetUp(const QString& server, int version, const QString& text);
     // One message on standard error, headed by the program's name.
     void message(const QString& text);
 

@@ -8,6 +8,15 @@
 
 namespace vd {
 
+namespace {
+// Waiting on cannot help while a person has to act (a password, a grant, the set-up).
+bool needsPerson(const DeliveryState& state)
+{
+    return state.problem != ServerProblem::None && state.problem != ServerProblem::Unreachable
+        && state.problem != ServerProblem::Busy;
+}
+} // namespace
+
 RunnerSession::RunnerSession(const RunnerOptions& options, const TestScheme& scheme, RunnerOutput* output,
                              QObject* parent)
     : QObject(parent)
@@ -34,6 +43,17 @@ RunnerSession::RunnerSession(const RunnerOptions& options, const TestScheme& sch
         m_out->sweepStep(index, m_sweep.SweepStepCount(), volts);
     });
     connect(&m_sweep, &VoltageSweep::stopped, this, &RunnerSession::onSweepStopped);
+    m_uploadWait.setSingleShot(true);
+    connect(&m_uploadWait, &QTimer::timeout, this, [this] { settleUpload(true); });
+    connect(&m_sink, &RecordSinkRouter::runDelivered, this, [this](const QUuid& id) {
+        m_serverSlow = false;
+        if (m_pending && m_pending->runId == id)
+            settleUpload(false);
+    });
+    connect(&m_sink, &RecordSinkRouter::deliveryChanged, this, [this](const DeliveryState& state) {
+        if (m_pending && needsPerson(state))
+            settleUpload(false);
+    });
 }
 
 void RunnerSession::start(const LinkConfig& config, double ccMax)
@@ -45,6 +65,13 @@ void RunnerSession::interrupt()
 {
     if (m_finished)
         return;
+    if (m_pending) {
+        // Only the wait for the server is cut short: the run is judged and in the spool.
+        const bool ending = m_deferredEnd.has_value();
+        settleUpload(false);
+        if (ending || m_finished)
+            return;
+    }
     if (m_repeat.isActive())
         m_repeat.interrupt();
     else if (m_sweep.SweepRunning())
@@ -57,7 +84,14 @@ void RunnerSession::finish(int exitCode, const QString& message)
 {
     if (m_finished)
         return;
+    if (m_pending) {
+        m_deferredEnd = std::make_pair(exitCode, message);
+        return;
+    }
     m_finished = true;
+    if (m_options.mode == RunnerOptions::Mode::Scheme && m_options.outputOffAfter && m_link.isConnected()
+        && m_link.engine()->isOpen())
+        switchOutput(false);
     if (!message.isEmpty())
         m_out->message(message);
     emit done(exitCode);
@@ -67,6 +101,7 @@ void RunnerSession::onConnected()
 {
     if (m_finished)
         return;
+    m_outputOff = m_link.state()->OutputState == 0;
     switch (m_options.mode) {
     case RunnerOptions::Mode::Identify:
         identify();
@@ -88,8 +123,17 @@ void RunnerSession::identify()
     finish(AllPassed);
 }
 
+void RunnerSession::switchOutput(bool on)
+{
+    // A set line goes out after any query under way; the pause lets it leave before the exit.
+    m_link.commands()->SendPowerSetOutputState(on, false, 100);
+    m_outputOff = !on;
+}
+
 void RunnerSession::runScheme()
 {
+    if (m_options.outputBefore)
+        switchOutput(*m_options.outputBefore);
     m_run.setLimits(m_link.cvMax(), m_link.ccMax());
     const AutoTestRun::Check check = m_repeat.start(m_scheme, m_options.repeat);
     if (check.refusal != AutoTestRun::Refusal::None)
@@ -125,12 +169,32 @@ void RunnerSession::onRunFinished(int run, const AutoTestRun::Outcome& outcome)
         s.result = QStringLiteral("interrupted");
         break;
     }
-    if (outcome.recorded && outcome.recordStatus == RecordStatus::Ok && m_sink.usingServer()) {
+    s.outputOff = m_outputOff;
+    if (m_outputOff && outcome.reason == AutoTestRun::EndReason::Completed)
+        m_out->message(tr("The instrument's output was off during the run: every reading is 0 V and steps that "
+                          "expect a voltage fail. Switch it on with --output on."));
+    const bool recorded = outcome.recorded && outcome.recordStatus == RecordStatus::Ok;
+    if (recorded && m_sink.usingServer()) {
         const RecordServerConfig& server = m_options.recordServer;
         s.recordFile = QStringLiteral("%1@%2/%3").arg(RecordDatabase::normalizedName(m_scheme.databaseName), server.host,
                                                        server.database);
         s.recordPath = s.recordFile;
-    } else if (outcome.recorded && outcome.recordStatus == RecordStatus::Ok) {
+        s.server = true;
+        s.spool = QDir::toNativeSeparators(m_sink.server()->spoolPath());
+        const QUuid id = m_sink.server()->lastRunId();
+        s.uploaded = m_sink.server()->delivered(id);
+        const bool last = run >= m_repeat.runs();
+        if (!s.uploaded && m_options.waitUploadMs > 0 && (last || !m_serverSlow) && !needsPerson(m_sink.delivery())) {
+            m_pending = PendingSummary{s, id};
+            m_repeat.holdNext(true);
+            m_uploadWait.start(m_options.waitUploadMs);
+            m_passed = 0;
+            m_failed = 0;
+            return;
+        }
+        if (!s.uploaded)
+            m_out->message(waitingText(s.spool));
+    } else if (recorded) {
         const RecordDatabase& db = m_sink.database();
         s.recordPath = QDir::toNativeSeparators(db.recordFilePath(m_scheme.databaseName));
         s.recordFile = QDir(db.dataFolder()).relativeFilePath(db.recordFilePath(m_scheme.databaseName));
@@ -138,6 +202,41 @@ void RunnerSession::onRunFinished(int run, const AutoTestRun::Outcome& outcome)
     m_out->summary(s);
     m_passed = 0;
     m_failed = 0;
+}
+
+QString RunnerSession::waitingText(const QString& spool) const
+{
+    const DeliveryState state = m_sink.delivery();
+    QString why = DeliveryState::shortText(state.problem);
+    if (why.isEmpty())
+        why = tr("not delivered yet");
+    return tr("The run waits in the spool %1: the record server does not have it (%2). The next start of this "
+              "program or of the window sends it.")
+               .arg(spool, why)
+        + (state.detail.isEmpty() ? QString() : QLatin1Char('\n') + state.detail);
+}
+
+void RunnerSession::settleUpload(bool timedOut)
+{
+    if (!m_pending)
+        return;
+    m_uploadWait.stop();
+    PendingSummary pending = std::move(*m_pending);
+    m_pending.reset();
+    RunnerOutput::RunSummary& s = pending.summary;
+    s.uploaded = m_sink.server() && m_sink.server()->delivered(pending.runId);
+    if (!s.uploaded) {
+        if (timedOut)
+            m_serverSlow = true;
+        m_out->message(waitingText(s.spool));
+    }
+    m_out->summary(s);
+    m_repeat.holdNext(false);
+    if (m_deferredEnd) {
+        const auto [code, message] = *m_deferredEnd;
+        m_deferredEnd.reset();
+        finish(code, message);
+    }
 }
 
 void RunnerSession::onRepeatFinished(AutoTestRepeat::End end)

@@ -10,6 +10,9 @@
 #include "VoltageSweep.h"
 
 #include <QObject>
+#include <QTimer>
+#include <QUuid>
+#include <optional>
 
 namespace vd {
 
@@ -46,6 +49,9 @@ private:
     void onRepeatFinished(AutoTestRepeat::End end);
     void onSweepStopped(VoltageSweep::StopReason reason);
     void finish(int exitCode, const QString& message = QString());
+    void settleUpload(bool timedOut);
+    QString waitingText(const QString& spool) const;
+    void switchOutput(bool on);
 
     RunnerOptions m_options;
     TestScheme m_scheme;
@@ -59,6 +65,17 @@ private:
     int m_failed = 0;
     int m_sweepSent = 0;
     bool m_finished = false;
+    // A run's summary waiting for the record server to have the run (--wait-upload).
+    struct PendingSummary
+    {
+        RunnerOutput::RunSummary summary;
+        QUuid runId;
+    };
+    std::optional<PendingSummary> m_pending;
+    QTimer m_uploadWait;
+    bool m_serverSlow = false;  // a wait ran out: later runs (but the last) are not held up
+    std::optional<std::pair<int, QString>> m_deferredEnd;
+    bool m_outputOff = false;
 };
 
 } // namespace vd

@@ -4,6 +4,8 @@
 #include "RunnerOutput.h"
 #include "RunnerSession.h"
 #include "RecordServerSettings.h"
+#include "ServerProbe.h"
+#include "ServerConnection.h"
 #include "SettingsStore.h"
 #include "TerminationSignals.h"
 #include "TestSchemeFile.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace vd;
 
@@ -32,12 +35,37 @@ public:
     {
         return tr("The scheme's database name \"%1\" cannot be used: choose another one with --db.").arg(name);
     }
+    static QString noServerText()
+    {
+        return tr("The settings name no record server: set host, database and user in section [RecordServer] "
+                  "(System Config, Record Server...).");
+    }
 };
 
 int usageError(RunnerOutput& out, const QString& text)
 {
     out.message(text + QLatin1Char('\n') + RunnerCommandLine::seeHelpText());
     return RunnerSession::CouldNotRun;
+}
+
+// --server-setup: the settings' server, whether or not records go there yet.
+int setUpServer(const RunnerOptions& options, RunnerOutput& out)
+{
+    RecordServerConfig server = options.recordServer;
+    if (!options.serverUser.isEmpty())
+        server.user = options.serverUser;
+    if (server.host.isEmpty() || server.database.isEmpty() || server.user.isEmpty()) {
+        out.message(RunnerMain::noServerText());
+        return RunnerSession::CouldNotRun;
+    }
+    const ServerSetUpResult result = setUpRecordServer(server);
+    if (!result.ok) {
+        out.message(result.message);
+        return RunnerSession::CouldNotRun;
+    }
+    out.serverSetUp(QStringLiteral("%1:%2/%3").arg(server.host).arg(server.port).arg(server.database), result.version,
+                    result.message);
+    return RunnerSession::AllPassed;
 }
 
 } // namespace
@@ -79,6 +107,8 @@ int main(int argc, char** argv)
     options.recordServer = RecordServerSettings::read(settings.iniFile());
     if (!options.station.isEmpty())
         options.recordServer.station = options.station;
+    if (options.mode == RunnerOptions::Mode::ServerSetup)
+        return setUpServer(options, out);
 
     TestScheme scheme;
     if (options.mode == RunnerOptions::Mode::Scheme) {
@@ -95,17 +125,27 @@ int main(int argc, char** argv)
         }
     }
 
-    RunnerSession session(options, scheme, &out);
-    QObject::connect(&termination, &TerminationSignals::received, &session, &RunnerSession::interrupt);
-    QObject::connect(
-        &session, &RunnerSession::done, &app,
-        [](int exitCode) {
-            // Every message-pumping wait of the link ends, then the loops unwind.
-            AppClosing::set(true);
-            QCoreApplication::exit(exitCode);
-        },
-        Qt::QueuedConnection);
-    const LinkConfig config = options.linkConfig(settings.system());
-    QTimer::singleShot(0, &session, [&] { session.start(config, settings.system().CC_MAX); });
-    return app.exec();
+    int exitCode = 0;
+    {
+        RunnerSession session(options, scheme, &out);
+        QObject::connect(&termination, &TerminationSignals::received, &session, &RunnerSession::interrupt);
+        QObject::connect(
+            &session, &RunnerSession::done, &app,
+            [](int code) {
+                // Every message-pumping wait of the link ends, then the loops unwind.
+                AppClosing::set(true);
+                QCoreApplication::exit(code);
+            },
+            Qt::QueuedConnection);
+        const LinkConfig config = options.linkConfig(settings.system());
+        QTimer::singleShot(0, &session, [&] { session.start(config, settings.system().CC_MAX); });
+        exitCode = app.exec();
+    }
+    // An upload thread still stuck in a host lookup must not hold the exit or meet static
+    // destructors: what it was sending stays in the spool.
+    if (abandonedServerThreads() > 0) {
+        std::fflush(nullptr);
+        ::_exit(exitCode);
+    }
+    return exitCode;
 }

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace vd {
 
@@ -21,6 +22,7 @@ AutoTestRun::Check AutoTestRepeat::start(const TestScheme& scheme, int runs)
     m_runs = std::max(1, runs);
     m_current = 1;
     m_anyFailed = false;
+    m_nextWaiting = false;
     m_lastCheck = m_run->run(m_scheme);
     m_active = m_lastCheck.refusal == AutoTestRun::Refusal::None;
     return m_lastCheck;
@@ -64,7 +66,17 @@ void AutoTestRepeat::onRunFinished(const AutoTestRun::Outcome& outcome)
         return;
     }
     // The next run starts from the event loop, once the finished run has unwound.
-    QTimer::singleShot(0, this, &AutoTestRepeat::startNext);
+    if (m_held)
+        m_nextWaiting = true;
+    else
+        QTimer::singleShot(0, this, &AutoTestRepeat::startNext);
+}
+
+void AutoTestRepeat::holdNext(bool hold)
+{
+    m_held = hold;
+    if (!hold && std::exchange(m_nextWaiting, false))
+        QTimer::singleShot(0, this, &AutoTestRepeat::startNext);
 }
 
 void AutoTestRepeat::startNext()

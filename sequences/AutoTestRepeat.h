@@ -21,6 +21,9 @@ public:
     AutoTestRun::Check start(const TestScheme& scheme, int runs);
     // Ends the run under way at once (nothing of it is recorded) and starts no other.
     void interrupt();
+    // While held, a finished run's successor waits (its summary is still being settled);
+    // releasing starts it.
+    void holdNext(bool hold);
 
     bool isActive() const { return m_active; }
     int currentRun() const { return m_current; }  // 1-based; 0 before start
@@ -47,6 +50,8 @@ private:
     int m_current = 0;
     bool m_active = false;
     bool m_anyFailed = false;
+    bool m_held = false;
+    bool m_nextWaiting = false;
 };
 
 } // namespace vd

@@ -23,11 +23,12 @@ void RecordSinkRouter::setServer(const RecordServerConfig& config, const QString
     m_server.reset();
     if (config.enabled) {
         m_server = std::make_unique<ServerRecordSink>(config, spoolPath);
-        connect(m_server.get(), &ServerRecordSink::waitingRunsChanged, this, &RecordSinkRouter::waitingRunsChanged);
-        connect(m_server.get(), &ServerRecordSink::serverStateChanged, this, &RecordSinkRouter::serverStateChanged);
+        connect(m_server.get(), &ServerRecordSink::stateChanged, this, &RecordSinkRouter::deliveryChanged);
+        connect(m_server.get(), &ServerRecordSink::deliveryStopped, this, &RecordSinkRouter::deliveryStopped);
+        connect(m_server.get(), &ServerRecordSink::runDelivered, this, &RecordSinkRouter::runDelivered);
         m_server->resumeUploads();
     }
-    emit waitingRunsChanged(waitingRuns());
+    emit deliveryChanged(delivery());
 }
 
 } // namespace vd

@@ -30,10 +30,14 @@ public:
     bool usingServer() const { return m_server != nullptr; }
     ServerRecordSink* server() const { return m_server.get(); }
     int waitingRuns() const { return m_server ? m_server->waitingRuns() : 0; }
+    DeliveryState delivery() const { return m_server ? m_server->state() : DeliveryState(); }
 
 signals:
-    void waitingRunsChanged(int count);
-    void serverStateChanged(const QString& problem);
+    // Runs waiting, and what keeps them from the server (inactive: records stay local).
+    void deliveryChanged(const vd::DeliveryState& state);
+    // Once when runs stop reaching the server, and when a damaged spool was moved aside.
+    void deliveryStopped(const QString& message);
+    void runDelivered(const QUuid& runId);
 
 private:
     DatabaseRecordSink m_local;

@@ -1,34 +1,80 @@
 #include "ServerRecordSink.h"
 
+#include "ServerConnection.h"
 #include "SpoolUploader.h"
 
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+#include <QTimer>
+
 namespace vd {
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("vd::RecordServer", text);
+}
+} // namespace
 
 ServerRecordSink::ServerRecordSink(const RecordServerConfig& config, const QString& spoolPath, QObject* parent)
     : QObject(parent)
     , m_config(config)
     , m_spool(spoolPath)
-    , m_uploader(new SpoolUploader(config, m_spool))
-    , m_connection(config)
-    , m_waiting(m_spool.count())
+    , m_thread(new QThread)
+    , m_uploader(new SpoolUploader(config, spoolPath))
+    , m_recount(new QTimer(this))
 {
-    m_thread.setObjectName(QStringLiteral("record uploads"));
-    m_uploader->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_uploader, &QObject::deleteLater);
-    connect(m_uploader, &SpoolUploader::waitingRuns, this, [this](int count) {
-        m_waiting = count;
-        emit waitingRunsChanged(count);
+    qRegisterMetaType<vd::DeliveryState>();
+    m_state.active = true;
+    m_state.waiting = qMax(0, m_spool.count());
+    const QString aside = m_spool.takeMovedAside();
+    if (!aside.isEmpty()) {
+        // Told once someone listens: the owner connects after construction.
+        QTimer::singleShot(0, this, [this, aside] {
+            DeliveryState next = m_state;
+            next.damagedSpool = aside;
+            m_state.damagedSpool.clear();
+            updateState(next);
+        });
+    }
+    m_thread->setObjectName(QStringLiteral("record uploads"));
+    m_uploader->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_uploader, &QObject::deleteLater);
+    // The uploader's count may miss a run added while it counted: the spool is counted here
+    // after its news, at most ten times a second while a backlog drains.
+    m_recount->setSingleShot(true);
+    m_recount->setInterval(100);
+    connect(m_recount, &QTimer::timeout, this, &ServerRecordSink::recount);
+    connect(m_uploader, &SpoolUploader::stateChanged, this, [this](const DeliveryState& state) {
+        m_uploaderState = state;
+        if (!m_recount->isActive())
+            m_recount->start();
     });
-    connect(m_uploader, &SpoolUploader::serverState, this, &ServerRecordSink::serverStateChanged);
-    m_thread.start();
+    connect(m_uploader, &SpoolUploader::runDelivered, this, [this](const QUuid& id) {
+        m_delivered.append(id);
+        if (m_delivered.size() > 64)
+            m_delivered.removeFirst();
+        emit runDelivered(id);
+    });
+    m_thread->start();
 }
 
 ServerRecordSink::~ServerRecordSink()
 {
-    // An upload under way ends with its transaction, committed or not: the spool keeps the run
-    // until the server has it.
-    m_thread.quit();
-    m_thread.wait();
+    disconnect(m_uploader, nullptr, this, nullptr);
+    m_uploader->stop();
+    m_thread->quit();
+    if (!m_thread->wait(CloseWaitMs / 2)) {
+        // The statement under way is cut off; the run stays in the spool for the next start.
+        m_uploader->interrupt();
+        if (!m_thread->wait(CloseWaitMs / 2)) {
+            noteAbandonedServerThread();
+            return;  // the thread and the uploader are left to the process's end
+        }
+    }
+    delete m_thread;
 }
 
 void ServerRecordSink::resumeUploads()
@@ -45,26 +91,8 @@ ServerRun ServerRecordSink::makeRun(const QString& databaseName, const QVector<T
     run.recordedAt = QDateTime::currentDateTime();
     const QString stamp = RecordDatabase::dateTimeText(run.recordedAt);
     for (const TestRecord& r : records)
-        run.records.append(RecordDatabase::storedForm(r, stamp));
+        run.records.append(ServerRecord::from(r, stamp));
     return run;
-}
-
-bool ServerRecordSink::sendNow(const ServerRun& run, QString* problem)
-{
-    // A kept connection may have died with a server restart since the last run; the run is
-    // kept once however often it is sent, so it is tried once more on a fresh connection.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!m_connection.ready(problem))
-            return false;
-        QSqlDatabase db = m_connection.database();
-        if (ServerRecordStore::insertRun(db, run, problem))
-            return true;
-        const bool wasReused = m_connection.reused();
-        m_connection.drop();
-        if (!wasReused)
-            return false;
-    }
-    return false;
 }
 
 RecordStatus ServerRecordSink::recordRun(const QString& databaseName, const QVector<TestRecord>& records,
@@ -73,18 +101,62 @@ RecordStatus ServerRecordSink::recordRun(const QString& databaseName, const QVec
     if (records.isEmpty())
         return RecordStatus::Ok;
     const ServerRun run = makeRun(databaseName, records);
-    // Runs reach the server in the order they were made: behind waiting ones, a run waits too.
-    QString problem;
-    if (m_waiting == 0 && sendNow(run, &problem))
-        return RecordStatus::Ok;
-    if (!m_spool.add(run, error))
+    const bool added = m_spool.add(run, error);
+    DeliveryState next = m_state;
+    const QString aside = m_spool.takeMovedAside();
+    if (!aside.isEmpty())
+        next.damagedSpool = aside;
+    if (!added) {
+        next.problem = ServerProblem::Spool;
+        next.detail = *error;
+        updateState(next);
         return RecordStatus::FileError;
-    if (!problem.isEmpty())
-        emit serverStateChanged(problem);
-    m_waiting = m_spool.count();
-    emit waitingRunsChanged(m_waiting);
+    }
+    m_lastRunId = run.runId;
+    ++next.waiting;
+    updateState(next);
     resumeUploads();
     return RecordStatus::Ok;
+}
+
+void ServerRecordSink::recount()
+{
+    DeliveryState next = m_uploaderState;
+    const int waiting = m_spool.count();
+    if (waiting >= 0)
+        next.waiting = waiting;
+    const QString aside = m_spool.takeMovedAside();
+    if (!aside.isEmpty())
+        next.damagedSpool = aside;
+    updateState(next);
+}
+
+void ServerRecordSink::updateState(const DeliveryState& incoming)
+{
+    DeliveryState state = incoming;
+    if (state.waiting < 0)
+        state.waiting = m_state.waiting;
+    // A damaged spool stays reported for the session, whichever side found it.
+    if (state.damagedSpool.isEmpty())
+        state.damagedSpool = m_state.damagedSpool;
+    const bool newlyDamaged = state.damagedSpool != m_state.damagedSpool;
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+    if (newlyDamaged)
+        emit deliveryStopped(tr("The local record spool was damaged: it was moved to %1, where its runs are kept for "
+                                "recovery, and a new spool was started.")
+                                 .arg(QDir::toNativeSeparators(state.damagedSpool)));
+    if (state.problem == ServerProblem::None) {
+        if (state.waiting == 0)
+            m_toldStopped = false;
+    } else if (!m_toldStopped && state.problem != ServerProblem::SpoolDamaged) {
+        m_toldStopped = true;
+        emit deliveryStopped(tr("Test records cannot be delivered to the record server (%1); they wait in the local "
+                                "spool and are sent when it can take them.\n%2")
+                                 .arg(DeliveryState::shortText(state.problem), state.detail));
+    }
 }
 
 } // namespace vd

@@ -1,25 +1,34 @@
 #pragma once
 
-#include "KeptServerConnection.h"
 #include "RecordServerConfig.h"
 #include "RecordSpool.h"
+#include "ServerProblem.h"
 #include "TestRecordSink.h"
 
 #include <QObject>
-#include <QThread>
+#include <QUuid>
+#include <QVector>
+
+class QThread;
+class QTimer;
 
 namespace vd {
 
 class SpoolUploader;
 
-// Records on the shared server. A run goes straight to the server in one transaction; when the
-// server cannot take it (unreachable, refused, failing), or older runs still wait, it goes into
-// the local spool instead and the uploader sends it on as soon as the server answers. Either
-// way the run is kept and the operator sees the verdict as usual.
+// Records on the shared server, write-ahead: every run goes first into the local spool (one
+// SQLite transaction, on the caller's thread) and the uploader's thread delivers it; the
+// caller never waits on the server. The operator hears of delivery through stateChanged
+// (every change) and deliveryStopped (once when runs stop reaching the server; not again
+// until one has).
 class ServerRecordSink : public QObject, public TestRecordSink
 {
     Q_OBJECT
 public:
+    // How long closing lets an upload under way finish before it is cut off; what is not
+    // delivered stays in the spool for the next start.
+    static constexpr int CloseWaitMs = 2000;
+
     ServerRecordSink(const RecordServerConfig& config, const QString& spoolPath, QObject* parent = nullptr);
     ~ServerRecordSink() override;
 
@@ -28,24 +37,34 @@ public:
 
     const RecordServerConfig& config() const { return m_config; }
     QString spoolPath() const { return m_spool.path(); }
-    int waitingRuns() const { return m_waiting; }
+    int waitingRuns() const { return qMax(0, m_state.waiting); }
+    const DeliveryState& state() const { return m_state; }
+    // The run the last recordRun made, and whether the server has it.
+    QUuid lastRunId() const { return m_lastRunId; }
+    bool delivered(const QUuid& runId) const { return m_delivered.contains(runId); }
     // Starts sending what a previous session left in the spool.
     void resumeUploads();
 
 signals:
-    void waitingRunsChanged(int count);
-    void serverStateChanged(const QString& problem);
+    void stateChanged(const vd::DeliveryState& state);
+    void deliveryStopped(const QString& message);
+    void runDelivered(const QUuid& runId);
 
 private:
     ServerRun makeRun(const QString& databaseName, const QVector<TestRecord>& records) const;
-    bool sendNow(const ServerRun& run, QString* problem);
+    void updateState(const DeliveryState& state);
+    void recount();
 
     RecordServerConfig m_config;
     RecordSpool m_spool;
-    QThread m_thread;
+    QThread* m_thread;
     SpoolUploader* m_uploader;
-    KeptServerConnection m_connection;  // the window's own, for runs sent straight away
-    int m_waiting = 0;                  // runs in the spool, as the uploader last counted them
+    DeliveryState m_state;
+    DeliveryState m_uploaderState;
+    QTimer* m_recount;
+    bool m_toldStopped = false;
+    QUuid m_lastRunId;
+    QVector<QUuid> m_delivered;  // the latest few
 };
 
 } // namespace vd

@@ -54,6 +54,10 @@
         <source>Pass</source>
         <translation>通过</translation>
     </message>
+    <message>
+        <source>Station</source>
+        <translation>工位</translation>
+    </message>
 </context>
 <context>
     <name>vd::QueryReportWindow</name>
@@ -140,6 +144,14 @@ Do you want to continue?</source>
     <message>
         <source>All stations</source>
         <translation>全部工位</translation>
+    </message>
+    <message>
+        <source>Asking the record server...</source>
+        <translation>正在查询记录服务器...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

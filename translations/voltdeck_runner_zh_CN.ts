@@ -13,15 +13,21 @@
   %1 [options] SCHEME.Gng
   %1 [options] --identify
   %1 [options] --sweep BEGIN END STEP DELAY
+  %1 [--settings FILE] [--server-user USER] --server-setup
 
-Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent instrument, scheme, record file), 130 interrupted (nothing of the run under way is recorded).</source>
+Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent instrument, scheme, record file), 130 interrupted (nothing of the run under way is recorded).
+
+With a record server in the settings every run goes into the local spool first and is delivered from there; the summary says whether it arrived (&quot;uploaded&quot;), and a run still waiting is named on standard error. A scheme run into an output that is off reads 0 V: use --output on.</source>
         <translation>无窗口运行自动测试方案（.Gng 文件），并像自动测试页面一样保存记录。
 
   %1 [选项] SCHEME.Gng
   %1 [选项] --identify
   %1 [选项] --sweep BEGIN END STEP DELAY
+  %1 [--settings FILE] [--server-user USER] --server-setup
 
-退出码：0 所有步骤通过，1 有步骤未通过，2 无法运行（串口、仪器无应答、方案、记录文件），130 被中断（正在进行的测试不保存记录）。</translation>
+退出码：0 所有步骤通过，1 有步骤未通过，2 无法运行（串口、仪器无应答、方案、记录文件），130 被中断（正在进行的测试不保存记录）。
+
+设置中指定了记录服务器时，每次测试先写入本地缓存，再从缓存上传；摘要说明是否已上传（&quot;uploaded&quot;），仍在等待的测试会在标准错误中指出。输出关闭时运行方案读数为 0 V：请使用 --output on。</translation>
     </message>
     <message>
         <source>Shows this help.</source>
@@ -119,6 +125,50 @@ Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent 
         <source>One scheme at a time: %1 were given.</source>
         <translation>一次只能运行一个方案：给出了 %1 个。</translation>
     </message>
+    <message>
+        <source>Makes or upgrades the tables on the settings' record server (an account allowed to create tables is needed; stations only record) and prints the schema version.</source>
+        <translation>在设置中的记录服务器上建立或升级数据表（需要有建表权限的账户；各工位只记录），并打印数据表版本。</translation>
+    </message>
+    <message>
+        <source>With --server-setup: the account to set up with instead of the settings' user.</source>
+        <translation>与 --server-setup 一起使用：用此账户代替设置中的用户进行设置。</translation>
+    </message>
+    <message>
+        <source>--server-user applies to --server-setup only.</source>
+        <translation>--server-user 只能与 --server-setup 一起使用。</translation>
+    </message>
+    <message>
+        <source>--server-setup cannot be used with --%1.</source>
+        <translation>--server-setup 不能与 --%1 一起使用。</translation>
+    </message>
+    <message>
+        <source>--server-setup takes no scheme.</source>
+        <translation>--server-setup 不接受方案文件。</translation>
+    </message>
+    <message>
+        <source>Seconds a run waits for the record server to have it before its summary says it waits in the spool (default 5, 0: no wait). The exit code stays the verdict's. Once a wait has run out, further runs of --repeat are not held up, except the last.</source>
+        <translation>每次测试等待记录服务器接收的秒数，超时后摘要说明它在缓存中等待（默认 5，0：不等待）。退出码仍为测试结论。一旦等待超时，--repeat 的后续测试（最后一次除外）不再等待。</translation>
+    </message>
+    <message>
+        <source>Switches the instrument's output on or off before the scheme.</source>
+        <translation>运行方案前打开或关闭仪器输出。</translation>
+    </message>
+    <message>
+        <source>After the scheme: off switches the output off, keep leaves it (default).</source>
+        <translation>方案结束后：off 关闭输出，keep 保持不变（默认）。</translation>
+    </message>
+    <message>
+        <source>--wait-upload wants seconds from 0 to 3600, not &quot;%1&quot;.</source>
+        <translation>--wait-upload 需要 0 到 3600 之间的秒数，而不是 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>--output wants on or off, not &quot;%1&quot;.</source>
+        <translation>--output 需要 on 或 off，而不是 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>--output-after wants off or keep, not &quot;%1&quot;.</source>
+        <translation>--output-after 需要 off 或 keep，而不是 &quot;%1&quot;。</translation>
+    </message>
 </context>
 <context>
     <name>vd::RunnerMain</name>
@@ -129,6 +179,10 @@ Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent 
     <message>
         <source>The scheme&apos;s database name &quot;%1&quot; cannot be used: choose another one with --db.</source>
         <translation>方案的数据库名称“%1”不能使用：请用 --db 指定其他名称。</translation>
+    </message>
+    <message>
+        <source>The settings name no record server: set host, database and user in section [RecordServer] (System Config, Record Server...).</source>
+        <translation>设置中没有记录服务器：请在 [RecordServer] 部分设置主机、数据库和用户（系统配置，记录服务器...）。</translation>
     </message>
 </context>
 <context>
@@ -205,6 +259,18 @@ Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent 
         <source>Sweep stopped after %1 of %2 set-points.</source>
         <translation>扫描在发送 %2 个设定值中的 %1 个后停止。</translation>
     </message>
+    <message>
+        <source>Delivered to the record server as %1.</source>
+        <translation>已上传到记录服务器：%1。</translation>
+    </message>
+    <message>
+        <source>Waiting for the record server in the spool %1.</source>
+        <translation>在缓存 %1 中等待上传到记录服务器。</translation>
+    </message>
+    <message>
+        <source>The output was off during the run.</source>
+        <translation>测试期间输出处于关闭状态。</translation>
+    </message>
 </context>
 <context>
     <name>vd::RunnerSession</name>
@@ -223,6 +289,18 @@ Exit codes: 0 every step passed, 1 a step failed, 2 could not run (port, silent 
     <message>
         <source>The link to the instrument was lost: the sweep was stopped.</source>
         <translation>与仪器的连接已断开：扫描已停止。</translation>
+    </message>
+    <message>
+        <source>The instrument's output was off during the run: every reading is 0 V and steps that expect a voltage fail. Switch it on with --output on.</source>
+        <translation>测试期间仪器输出处于关闭状态：所有读数为 0 V，需要电压的步骤都会失败。请用 --output on 打开输出。</translation>
+    </message>
+    <message>
+        <source>not delivered yet</source>
+        <translation>尚未上传</translation>
+    </message>
+    <message>
+        <source>The run waits in the spool %1: the record server does not have it (%2). The next start of this program or of the window sends it.</source>
+        <translation>本次测试在缓存 %1 中等待：记录服务器尚未收到（%2）。本程序或窗口程序下次启动时会上传。</translation>
     </message>
 </context>
 </TS>

@@ -51,12 +51,28 @@
         <translation>仪器地址 %1</translation>
     </message>
     <message>
-        <source>1 run waiting for the record server</source>
-        <translation>1 次测试等待上传到记录服务器</translation>
+        <source>Records: %1 waiting, %2</source>
+        <translation>记录：%1 次等待上传，%2</translation>
     </message>
     <message>
-        <source>%1 runs waiting for the record server</source>
-        <translation>%1 次测试等待上传到记录服务器</translation>
+        <source>Records: %1</source>
+        <translation>记录：%1</translation>
+    </message>
+    <message>
+        <source>Records: %1 waiting</source>
+        <translation>记录：%1 次等待上传</translation>
+    </message>
+    <message>
+        <source>Records: delivered</source>
+        <translation>记录：已上传</translation>
+    </message>
+    <message>
+        <source>; damaged spool moved aside</source>
+        <translation>；已移开损坏的缓存</translation>
+    </message>
+    <message>
+        <source>The damaged spool's runs are kept in %1.</source>
+        <translation>损坏缓存中的测试记录保存在 %1。</translation>
     </message>
 </context>
 <context>

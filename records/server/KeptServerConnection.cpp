@@ -12,7 +12,7 @@ KeptServerConnection::KeptServerConnection(RecordServerConfig config)
 
 KeptServerConnection::~KeptServerConnection() = default;
 
-bool KeptServerConnection::ready(QString* problem)
+bool KeptServerConnection::ready(QString* problem, ServerProblem* kind)
 {
     if (m_connection && m_connection->isOpen() && m_connection->database().isOpen()) {
         ++m_uses;
@@ -20,20 +20,21 @@ bool KeptServerConnection::ready(QString* problem)
     }
     m_connection = std::make_unique<ServerConnection>(m_config);
     m_uses = 1;
-    if (!m_connection->isOpen()) {
-        *problem = m_connection->errorText();
-    } else {
+    ServerProblem failure = m_connection->failure();
+    if (m_connection->isOpen()) {
         QSqlDatabase db = m_connection->database();
-        if (ServerSchema::ensure(db, problem))
-            return true;
+        const ServerSchema::Check check = ServerSchema::check(db, m_config.user);
+        failure = check.problem;
+        *problem = check.error;
+    } else {
+        *problem = m_connection->errorText();
     }
+    if (failure == ServerProblem::None)
+        return true;
+    if (kind)
+        *kind = failure;
     m_connection.reset();
     return false;
-}
-
-QSqlDatabase KeptServerConnection::database() const
-{
-    return m_connection ? m_connection->database() : QSqlDatabase();
 }
 
 void KeptServerConnection::drop()

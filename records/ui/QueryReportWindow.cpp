@@ -83,7 +83,6 @@ QueryReportWindow::QueryReportWindow(const RecordDatabase& database, QWidget* pa
     m_imageBG->lower();
 
     m_bsSkinLabelSelectFile = named(new QLabel(this), "bsSkinLabelSelectFile");
-    m_source = std::make_shared<LocalRecordSource>(m_database);
     m_comboStation = named(new QComboBox(this), "bsComboBoxStation");
     m_comboStation->hide();
     m_bsComboBoxFile = named(new QComboBox(this), "bsComboBoxFile");
@@ -121,11 +120,18 @@ QueryReportWindow::QueryReportWindow(const RecordDatabase& database, QWidget* pa
     m_advStringGrid1->horizontalHeader()->setHighlightSections(false);
     m_advStringGrid1->horizontalHeader()->setMinimumHeight(2 * fontMetrics().height() + 8);
     m_advStringGrid1->setColumnHidden(RecordTableModel::KeyColumn, true);
+    // The station, where there is one, reads best beside the date-time.
+    m_advStringGrid1->horizontalHeader()->moveSection(RecordTableModel::StationColumn, 2);
+    m_advStringGrid1->setColumnHidden(RecordTableModel::StationColumn, true);
 
     m_buttonQuery = named(new QPushButton(this), "ButtonQuery");
     m_buttonDelete = named(new QPushButton(this), "ButtonDelete");
     m_buttonPreview = named(new QPushButton(this), "ButtonPreview");
     m_buttonPrint = named(new QPushButton(this), "ButtonPrint");
+    m_busy = named(new QLabel(this), "LabelQueryBusy");
+    m_buttonCancel = named(new QPushButton(this), "ButtonQueryCancel");
+    m_busy->hide();
+    m_buttonCancel->hide();
 
     m_timer1 = named(new QTimer(this), "Timer1");
     m_timer1->setSingleShot(true);
@@ -150,6 +156,8 @@ QueryReportWindow::QueryReportWindow(const RecordDatabase& database, QWidget* pa
     rangeRow->addWidget(m_bsSkinTimeEdit2);
     rangeRow->addStretch();
     auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_busy);
+    buttonRow->addWidget(m_buttonCancel);
     buttonRow->addStretch();
     for (QPushButton* b : {m_buttonQuery, m_buttonDelete, m_buttonPreview, m_buttonPrint})
         buttonRow->addWidget(b);
@@ -172,7 +180,10 @@ QueryReportWindow::QueryReportWindow(const RecordDatabase& database, QWidget* pa
     connect(m_buttonSaveToXLS, &QPushButton::clicked, this, &QueryReportWindow::ButtonSaveToXLSClick);
     connect(m_buttonSaveToDOC, &QPushButton::clicked, this, &QueryReportWindow::ButtonSaveToDOCClick);
     connect(m_buttonSaveToCSV, &QPushButton::clicked, this, &QueryReportWindow::ButtonSaveToCSVClick);
+    connect(m_buttonCancel, &QPushButton::clicked, this, &QueryReportWindow::ButtonCancelClick);
+    connect(m_model, &RecordTableModel::moreWanted, this, &QueryReportWindow::fetchMore);
 
+    setRecordQueries(std::make_unique<DirectRecordQueries>(std::make_shared<LocalRecordSource>(m_database)));
     FormCreate();
 }
 
@@ -181,6 +192,14 @@ void QueryReportWindow::open(QWidget* parent, std::shared_ptr<const RecordSource
     QueryReportWindow window(RecordDatabase::standard(), parent);
     if (source)
         window.setRecordSource(std::move(source));
+    window.setWindowTitle(caption());
+    window.exec();
+}
+
+void QueryReportWindow::open(QWidget* parent, std::unique_ptr<RecordQueries> queries)
+{
+    QueryReportWindow window(RecordDatabase::standard(), parent);
+    window.setRecordQueries(std::move(queries));
     window.setWindowTitle(caption());
     window.exec();
 }
@@ -210,38 +229,75 @@ void QueryReportWindow::FormCreate()
 
 void QueryReportWindow::setRecordSource(std::shared_ptr<const RecordSource> source)
 {
-    m_source = std::move(source);
+    setRecordQueries(std::make_unique<DirectRecordQueries>(std::move(source)));
+}
+
+void QueryReportWindow::setRecordQueries(std::unique_ptr<RecordQueries> queries)
+{
+    if (m_queries)
+        m_queries->cancel();
+    m_queries = std::move(queries);
+    connect(m_queries.get(), &RecordQueries::busyChanged, this, &QueryReportWindow::showBusy);
+    m_advStringGrid1->setColumnHidden(RecordTableModel::StationColumn, !m_queries->hasStations());
+    showBusy(m_queries->busy());
+    ++m_queryTicket;
     clearGrid();
+    applyColumnWidths();
     m_timer1->start();
+}
+
+void QueryReportWindow::showBusy(bool busy)
+{
+    m_busy->setVisible(busy);
+    m_buttonCancel->setVisible(busy);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_buttonQuery, m_buttonDelete, m_buttonDeleteFile, m_buttonPreview,
+                                                      m_buttonPrint, m_buttonSaveToXLS, m_buttonSaveToDOC,
+                                                      m_buttonSaveToCSV})
+        w->setEnabled(!busy);
+}
+
+void QueryReportWindow::ButtonCancelClick()
+{
+    m_queries->cancel();
+    // A page asked for and never answered: the grid may ask again.
+    m_model->appendRecords({}, m_model->hasMore());
 }
 
 void QueryReportWindow::Timer1Timer()
 {
     m_timer1->stop();
-    QString error;
-    const QStringList names = m_source->recordSets(&error);
-    if (!error.isEmpty())
-        showError(error);
-    {
-        const QSignalBlocker quiet(m_bsComboBoxFile);
-        m_bsComboBoxFile->clear();
-        m_bsComboBoxFile->addItems(names);
-        m_bsComboBoxFile->setCurrentIndex(names.isEmpty() ? -1 : 0);
-    }
-    fillStations();
-    ButtonQueryClick();
+    m_queries->recordSets([this](const QStringList& names, const QString& error) {
+        if (!error.isEmpty())
+            showError(error);
+        {
+            const QSignalBlocker quiet(m_bsComboBoxFile);
+            m_bsComboBoxFile->clear();
+            m_bsComboBoxFile->addItems(names);
+            m_bsComboBoxFile->setCurrentIndex(names.isEmpty() ? -1 : 0);
+        }
+        fillStations([this] { ButtonQueryClick(); });
+    });
 }
 
-void QueryReportWindow::fillStations()
+void QueryReportWindow::fillStations(std::function<void()> then)
 {
-    QString error;
     const QString file = chosenFile();
-    const QStringList stations = file.isEmpty() ? QStringList() : m_source->stations(file, &error);
-    const QSignalBlocker quiet(m_comboStation);
-    m_comboStation->clear();
-    m_comboStation->addItem(tr("All stations"));
-    m_comboStation->addItems(stations);
-    m_comboStation->setVisible(!stations.isEmpty());
+    const auto show = [this](const QStringList& stations) {
+        const QSignalBlocker quiet(m_comboStation);
+        m_comboStation->clear();
+        m_comboStation->addItem(tr("All stations"));
+        m_comboStation->addItems(stations);
+        m_comboStation->setVisible(!stations.isEmpty());
+    };
+    if (file.isEmpty()) {
+        show({});
+        then();
+        return;
+    }
+    m_queries->stations(file, [show, then](const QStringList& stations, const QString&) {
+        show(stations);
+        then();
+    });
 }
 
 QString QueryReportWindow::chosenStation() const
@@ -251,8 +307,7 @@ QString QueryReportWindow::chosenStation() const
 
 void QueryReportWindow::bsComboBoxFileClick()
 {
-    fillStations();
-    ButtonQueryClick();
+    fillStations([this] { ButtonQueryClick(); });
 }
 
 QString QueryReportWindow::chosenFile() const
@@ -278,19 +333,60 @@ void QueryReportWindow::ButtonQueryClick()
     // With no file chosen the grid must not go on showing another file's
     // records, which Delete Record would then act on.
     clearGrid();
+    const int ticket = ++m_queryTicket;
     const QString file = chosenFile();
     if (file.isEmpty())
         return;
-    QVector<StoredRecord> records;
-    QString error;
-    const RecordStatus result = m_source->query(file, chosenStation(), bound(m_bsSkinDateEdit1, m_bsSkinTimeEdit1),
-                                                bound(m_bsSkinDateEdit2, m_bsSkinTimeEdit2), &records, &error);
-    if (result != RecordStatus::Ok) {
-        showError(error);
+    m_queries->query(file, chosenStation(), bound(m_bsSkinDateEdit1, m_bsSkinTimeEdit1),
+                     bound(m_bsSkinDateEdit2, m_bsSkinTimeEdit2),
+                     [this, file, ticket](RecordStatus status, QVector<StoredRecord> records, bool more,
+                                          const QString& error) {
+                         if (ticket != m_queryTicket)
+                             return;
+                         if (status != RecordStatus::Ok) {
+                             showError(error);
+                             return;
+                         }
+                         m_model->setRecords(std::move(records), more);
+                         m_listedFile = file;
+                     });
+}
+
+void QueryReportWindow::fetchMore()
+{
+    const int ticket = m_queryTicket;
+    m_queries->fetchMore([this, ticket](RecordStatus status, QVector<StoredRecord> records, bool more,
+                                        const QString& error) {
+        if (ticket != m_queryTicket)
+            return;
+        if (status != RecordStatus::Ok) {
+            m_model->appendRecords({}, true);
+            showError(error);
+            return;
+        }
+        m_model->appendRecords(std::move(records), more);
+    });
+}
+
+void QueryReportWindow::withWholeList(std::function<void()> then)
+{
+    if (!m_model->hasMore()) {
+        then();
         return;
     }
-    m_model->setRecords(std::move(records));
-    m_listedFile = file;
+    const int ticket = m_queryTicket;
+    m_queries->fetchMore([this, ticket, then](RecordStatus status, QVector<StoredRecord> records, bool more,
+                                              const QString& error) {
+        if (ticket != m_queryTicket)
+            return;
+        if (status != RecordStatus::Ok) {
+            m_model->appendRecords({}, true);
+            showError(error);
+            return;
+        }
+        m_model->appendRecords(std::move(records), more);
+        withWholeList(then);
+    });
 }
 
 void QueryReportWindow::ButtonDeleteClick()
@@ -299,25 +395,34 @@ void QueryReportWindow::ButtonDeleteClick()
         return;
     if (!confirm(tr("The deleted Autotest data cannot be recovered.\nDo you want to continue?")))
         return;
-    QString error;
-    if (m_source->deleteRecords(m_listedFile, m_model->keys(), &error) != RecordStatus::Ok)
-        showError(error);
-    ButtonQueryClick();
+    // Exactly the listed records: every page of the listing, not only those scrolled to.
+    withWholeList([this] {
+        m_queries->deleteRecords(m_listedFile, m_model->keys(), [this](RecordStatus status, const QString& error) {
+            if (status != RecordStatus::Ok)
+                showError(error);
+            ButtonQueryClick();
+        });
+    });
 }
 
 void QueryReportWindow::ButtonDeleteFileClick()
 {
     const QString file = chosenFile();
-    QString listError;
-    if (file.isEmpty() || !m_source->recordSets(&listError).contains(file))
+    if (file.isEmpty())
         return;
-    if (!confirm(tr("The deleted autotest files cannot be recovered.\nDo you want to continue?")))
-        return;
-    clearGrid();
-    QString error;
-    if (m_source->deleteSet(file, &error) != RecordStatus::Ok)
-        showError(tr("%1 could not be deleted: %2").arg(file, error));
-    m_timer1->start();
+    m_queries->recordSets([this, file](const QStringList& names, const QString&) {
+        if (!names.contains(file))
+            return;
+        if (!confirm(tr("The deleted autotest files cannot be recovered.\nDo you want to continue?")))
+            return;
+        clearGrid();
+        ++m_queryTicket;
+        m_queries->deleteSet(file, [this, file](RecordStatus status, const QString& error) {
+            if (status != RecordStatus::Ok)
+                showError(tr("%1 could not be deleted: %2").arg(file, error));
+            m_timer1->start();
+        });
+    });
 }
 
 bool QueryReportWindow::reportAvailable() const
@@ -329,22 +434,32 @@ void QueryReportWindow::ButtonPreviewClick()
 {
     if (!reportAvailable())
         return;
-    const GoNGReport report(ReportCrossTab::fromRecords(m_model->records()));
-    ReportPrinting::preview(report, this);
+    withWholeList([this] {
+        const GoNGReport report(ReportCrossTab::fromRecords(m_model->records()));
+        ReportPrinting::preview(report, this);
+    });
 }
 
 void QueryReportWindow::ButtonPrintClick()
 {
     if (!reportAvailable())
         return;
-    const GoNGReport report(ReportCrossTab::fromRecords(m_model->records()));
-    QString error;
-    if (!ReportPrinting::printNow(report, &error))
-        showError(error);
+    withWholeList([this] {
+        const GoNGReport report(ReportCrossTab::fromRecords(m_model->records()));
+        QString error;
+        if (!ReportPrinting::printNow(report, &error))
+            showError(error);
+    });
 }
 
 void QueryReportWindow::exportGrid(const QString& fileName,
                                    const std::function<bool(const QString&, QString*)>& writer)
+{
+    withWholeList([this, fileName, writer] { exportWholeGrid(fileName, writer); });
+}
+
+void QueryReportWindow::exportWholeGrid(const QString& fileName,
+                                        const std::function<bool(const QString&, QString*)>& writer)
 {
     const QString path = exportPath(fileName);
     QString error;
@@ -409,8 +524,11 @@ void QueryReportWindow::applyColumnWidths()
     widths[1] = std::max(widths[1], dateTime);
     if (layout())
         layout()->activate();
+    const int station = stationWidth();
+    if (station > 0)
+        m_advStringGrid1->setColumnWidth(RecordTableModel::StationColumn, station);
     const int room = m_advStringGrid1->width() - 2 * m_advStringGrid1->frameWidth()
-        - m_advStringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_advStringGrid1) - 2;
+        - m_advStringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_advStringGrid1) - 2 - station;
     const int total = std::accumulate(widths, widths + RecordTableModel::KeyColumn, 0);
     if (total > room) {
         const int rest = total - widths[0] - widths[1];
@@ -420,6 +538,13 @@ void QueryReportWindow::applyColumnWidths()
     }
     for (int c = 0; c < RecordTableModel::KeyColumn; ++c)
         m_advStringGrid1->setColumnWidth(c, widths[c]);
+}
+
+int QueryReportWindow::stationWidth() const
+{
+    return m_advStringGrid1->isColumnHidden(RecordTableModel::StationColumn)
+        ? 0
+        : m_advStringGrid1->fontMetrics().horizontalAdvance(QStringLiteral("station-00")) + 12;
 }
 
 void QueryReportWindow::retranslate()
@@ -435,6 +560,8 @@ void QueryReportWindow::retranslate()
     m_buttonDelete->setText(tr(" Delete Record"));
     m_buttonPreview->setText(tr(" Preview"));
     m_buttonPrint->setText(tr(" Print"));
+    m_busy->setText(tr("Asking the record server..."));
+    m_buttonCancel->setText(tr("Cancel"));
     if (!windowTitle().isEmpty())
         setWindowTitle(caption());
     m_model->retranslate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordDatabase.h"
+#include "RecordQueries.h"
 #include "RecordSource.h"
 
 #include <memory>
@@ -26,7 +27,11 @@ class RecordTableModel;
 // records between two date-times, delete the listed records or the whole
 // file, preview or print the report, export the list to AutoTest.xls,
 // AutoTest.doc or AutoTest.csv in the data folder (each then opened).
-// Created, shown modally and destroyed by open().
+// Created, shown modally and destroyed by open(). Over the record server the
+// questions go through RecordQueries: answers arrive while the window keeps
+// running (a busy note and Cancel meanwhile), a listing comes a page at a time
+// as the grid scrolls, and the report, the exports and Delete Record first
+// take in the rest of the listing.
 class QueryReportWindow : public QDialog
 {
     Q_OBJECT
@@ -42,9 +47,12 @@ public:
     // creates the window over the standard record folder, captions it in the
     // current language, shows it modally and frees it when it closes.
     static void open(QWidget* parent, std::shared_ptr<const RecordSource> source = nullptr);
+    static void open(QWidget* parent, std::unique_ptr<RecordQueries> queries);
     // What the window lists (the record files of `database` unless replaced, e.g. by the record
     // server); with stations, a station filter shows beside the record set.
     void setRecordSource(std::shared_ptr<const RecordSource> source);
+    void setRecordQueries(std::unique_ptr<RecordQueries> queries);
+    bool busy() const { return m_queries->busy(); }
 
     void setFileOpener(FileOpener opener) { m_opener = std::move(opener); }
     const RecordTableModel& grid() const { return *m_model; }
@@ -78,13 +86,23 @@ private:
     bool confirm(const QString& text);
     void showError(const QString& text);
     void exportGrid(const QString& fileName, const std::function<bool(const QString&, QString*)>& writer);
+    void exportWholeGrid(const QString& fileName, const std::function<bool(const QString&, QString*)>& writer);
+    int stationWidth() const;
     void applyColumnWidths();
 
     QString chosenStation() const;
-    void fillStations();
+    void fillStations(std::function<void()> then);
+    void fetchMore();
+    // Runs `then` once the listing is whole (its remaining pages taken in).
+    void withWholeList(std::function<void()> then);
+    void showBusy(bool busy);
+    void ButtonCancelClick();
 
     RecordDatabase m_database;
-    std::shared_ptr<const RecordSource> m_source;
+    std::unique_ptr<RecordQueries> m_queries;
+    int m_queryTicket = 0;
+    QLabel* m_busy = nullptr;
+    QPushButton* m_buttonCancel = nullptr;
     QComboBox* m_comboStation = nullptr;
     FileOpener m_opener;
     RecordTableModel* m_model = nullptr;

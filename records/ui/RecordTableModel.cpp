@@ -7,11 +7,37 @@ RecordTableModel::RecordTableModel(QObject* parent)
 {
 }
 
-void RecordTableModel::setRecords(QVector<StoredRecord> records)
+void RecordTableModel::setRecords(QVector<StoredRecord> records, bool more)
 {
     beginResetModel();
     m_records = std::move(records);
+    m_more = more;
+    m_fetching = false;
     endResetModel();
+}
+
+void RecordTableModel::appendRecords(QVector<StoredRecord> records, bool more)
+{
+    m_fetching = false;
+    m_more = more;
+    if (records.isEmpty())
+        return;
+    beginInsertRows({}, int(m_records.size()), int(m_records.size() + records.size()) - 1);
+    m_records += records;
+    endInsertRows();
+}
+
+bool RecordTableModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_more && !m_fetching;
+}
+
+void RecordTableModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    m_fetching = true;
+    emit moreWanted();
 }
 
 void RecordTableModel::clear()
@@ -41,6 +67,7 @@ QString RecordTableModel::headerText(int column)
     case 7: return tr("Min");
     case 8: return tr("Delay(S)");
     case 9: return tr("Pass");
+    case StationColumn: return tr("Station");
     default: return {};
     }
 }
@@ -51,6 +78,8 @@ QString RecordTableModel::cellText(int row, int column) const
         return {};
     if (column == 0)
         return QString::number(row + 1);
+    if (column == StationColumn)
+        return m_records.at(row).Station;
     // Grid columns 1..10 are table positions 1..9 and then the key (0).
     return m_records.at(row).text(column == KeyColumn ? 0 : column);
 }

@@ -9,6 +9,11 @@ QString ReportCrossTab::dateTimeColumn()
     return QStringLiteral("DateTime");
 }
 
+QString ReportCrossTab::stationColumn()
+{
+    return QStringLiteral("Station");
+}
+
 void ReportCrossTab::add(int row, const QString& column, const QString& text)
 {
     auto found = m_columnIndex.constFind(column);
@@ -52,19 +57,26 @@ ReportCrossTab ReportCrossTab::fromRecords(const QVector<StoredRecord>& records)
 {
     const QStringList names = RecordSchema::columnNames();
     const QString dateTime = dateTimeColumn();
+    const QString station = stationColumn();
     ReportCrossTab tab;
     QString previous;
+    bool first = true;
     int row = 0;
     int number = 0;
     for (const StoredRecord& record : records) {
-        const QString t = record.text(1);
-        if (t != previous) {
-            tab.add(row, dateTime, t);
-            previous = t;
+        // A run of the record server is one group, whatever its date-time shares with another
+        // station's run; the record files group by date-time.
+        const QString group = record.RunKey.isEmpty() ? record.text(1) : record.RunKey;
+        if (first || group != previous) {
+            tab.add(row, dateTime, record.text(1));
+            previous = group;
+            first = false;
             ++row;
             number = 1;
         }
         tab.add(row, dateTime, QString::number(number));
+        if (!record.Station.isEmpty())
+            tab.add(row, station, record.Station);
         for (int position = 2; position < names.size(); ++position) {
             const QString& name = names.at(position);
             if (name == QLatin1String("DateTimeStr"))

@@ -24,12 +24,14 @@ public:
     QVector<QStringList> table() const;
 
     // The report's fill, walking the listed records in list order (newest
-    // first): a group line with the date-time whenever it changes, then each
-    // record numbered within its group, with every column from position 2 on
-    // under its column name, except Delay. So a continuous run forms one
-    // group and single steps one group each.
+    // first): a group line with the date-time whenever the run changes (the
+    // record server's run id; for the record files, the date-time), then each
+    // record numbered within its group, with its station (server records) and
+    // every column from position 2 on under its column name, except Delay. So
+    // a continuous run forms one group and single steps one group each.
     static ReportCrossTab fromRecords(const QVector<StoredRecord>& records);
     static QString dateTimeColumn();  // "DateTime"
+    static QString stationColumn();   // "Station"
 
 private:
     QStringList m_columns;

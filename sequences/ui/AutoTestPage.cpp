@@ -5,7 +5,7 @@
 #include "ErrorBox.h"
 #include "IniFile.h"
 #include "QueryReportWindow.h"
-#include "ServerRecordSource.h"
+#include "ServerRecordQueries.h"
 #include "SettingsStore.h"
 #include "TestGridModel.h"
 #include "TestGridView.h"
@@ -260,11 +260,12 @@ void AutoTestPage::ButtonTestOpenTestTableClick()
 
 void AutoTestPage::ButtonTestReportManageClick()
 {
-    // With a record server the window browses the whole line's records there.
-    std::shared_ptr<const RecordSource> source;
+    // With a record server the window browses the whole line's records there, asking on a
+    // thread of its own.
     if (m_sink.usingServer())
-        source = std::make_shared<ServerRecordSource>(m_sink.server()->config());
-    QueryReportWindow::open(m_window, source);
+        QueryReportWindow::open(m_window, std::make_unique<ServerRecordQueries>(m_sink.server()->config()));
+    else
+        QueryReportWindow::open(m_window);
 }
 
 } // namespace vd

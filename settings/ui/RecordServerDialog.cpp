@@ -41,6 +41,7 @@ RecordServerDialog::RecordServerDialog(SettingsStore& store, Tester tester, QWid
     , m_sslMode(named<QComboBox>(this, "ComboRecordServerSslMode"))
     , m_station(named<QLineEdit>(this, "EditRecordServerStation"))
     , m_test(named<QPushButton>(this, "ButtonRecordServerTest"))
+    , m_setUpButton(named<QPushButton>(this, "ButtonRecordServerSetUp"))
     , m_result(named<QLabel>(this, "LabelRecordServerResult"))
     , m_ok(named<QPushButton>(this, "ButtonOk"))
     , m_cancel(named<QPushButton>(this, "ButtonCancel"))
@@ -64,6 +65,7 @@ RecordServerDialog::RecordServerDialog(SettingsStore& store, Tester tester, QWid
     }
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_test);
+    buttons->addWidget(m_setUpButton);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
@@ -74,6 +76,8 @@ RecordServerDialog::RecordServerDialog(SettingsStore& store, Tester tester, QWid
     top->addLayout(buttons);
 
     connect(m_test, &QPushButton::clicked, this, &RecordServerDialog::ButtonTestClick);
+    connect(m_setUpButton, &QPushButton::clicked, this, &RecordServerDialog::ButtonSetUpClick);
+    m_setUpButton->hide();
     connect(m_ok, &QPushButton::clicked, this, &RecordServerDialog::ButtonOkClick);
     connect(m_cancel, &QPushButton::clicked, this, &RecordServerDialog::reject);
     showConfig(RecordServerSettings::read(store.iniFile()));
@@ -81,6 +85,12 @@ RecordServerDialog::RecordServerDialog(SettingsStore& store, Tester tester, QWid
 }
 
 RecordServerDialog::~RecordServerDialog() = default;
+
+void RecordServerDialog::setSetUp(Tester setUp)
+{
+    m_setUp = std::move(setUp);
+    m_setUpButton->setVisible(bool(m_setUp));
+}
 
 void RecordServerDialog::showConfig(const RecordServerConfig& c)
 {
@@ -113,20 +123,32 @@ QString RecordServerDialog::testResult() const
 
 void RecordServerDialog::ButtonTestClick()
 {
-    if (m_testing || !m_tester)
+    runInBackground(m_tester);
+}
+
+void RecordServerDialog::ButtonSetUpClick()
+{
+    runInBackground(m_setUp);
+}
+
+void RecordServerDialog::runInBackground(const Tester& work)
+{
+    if (m_testing || !work)
         return;
     m_testing = true;
     m_test->setEnabled(false);
+    m_setUpButton->setEnabled(false);
     m_result->setText(tr("Connecting..."));
     // The answer comes back to the dialog only if it is still open.
     QPointer<RecordServerDialog> self(this);
     auto* answer = new QString;
-    QThread* worker = QThread::create([tester = m_tester, config = config(), answer] { *answer = tester(config); });
+    QThread* worker = QThread::create([work, config = config(), answer] { *answer = work(config); });
     connect(worker, &QThread::finished, worker, [self, worker, answer] {
         if (self) {
             self->m_result->setText(*answer);
             self->m_testing = false;
             self->m_test->setEnabled(true);
+            self->m_setUpButton->setEnabled(true);
         }
         delete answer;
         worker->deleteLater();
@@ -166,6 +188,9 @@ void RecordServerDialog::retranslate()
     for (int i = 0; i < m_labels.size(); ++i)
         m_labels.at(i)->setText(captions.at(i));
     m_test->setText(tr("Test connection"));
+    m_setUpButton->setText(tr("Set up the server"));
+    m_setUpButton->setToolTip(tr("Makes or upgrades the record tables. Needs an account allowed to create tables; "
+                                 "stations record with an account that may only read and insert."));
     m_ok->setText(tr("OK"));
     m_cancel->setText(tr("Cancel"));
     if (!m_testing && m_result->text().isEmpty())

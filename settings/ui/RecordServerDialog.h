@@ -17,8 +17,9 @@ namespace vd {
 class SettingsStore;
 
 // Where a station's test records go on a line that shares one PostgreSQL server: the
-// [RecordServer] section, written on OK only. "Test connection" asks the server in the
-// background and says what happened, so an unreachable host never freezes the dialog.
+// [RecordServer] section, written on OK only. "Test connection" and "Set up the server" ask
+// the server in the background and say what happened, so an unreachable host never freezes
+// the dialog.
 class RecordServerDialog : public QDialog
 {
     Q_OBJECT
@@ -28,6 +29,9 @@ public:
 
     RecordServerDialog(SettingsStore& store, Tester tester, QWidget* parent = nullptr);
     ~RecordServerDialog() override;
+    // "Set up the server": makes or upgrades the tables with the account in the dialog (one
+    // allowed to create tables); off the window's thread like the test.
+    void setSetUp(Tester setUp);
 
     RecordServerConfig config() const;
     bool changed() const { return m_changed; }
@@ -35,6 +39,7 @@ public:
     bool testRunning() const { return m_testing; }
 
     void ButtonTestClick();
+    void ButtonSetUpClick();
     void ButtonOkClick();
 
 protected:
@@ -43,9 +48,11 @@ protected:
 private:
     void retranslate();
     void showConfig(const RecordServerConfig& config);
+    void runInBackground(const Tester& work);
 
     SettingsStore& m_store;
     Tester m_tester;
+    Tester m_setUp;
     bool m_changed = false;
     bool m_testing = false;
     QCheckBox* m_enabled;
@@ -56,6 +63,7 @@ private:
     QComboBox* m_sslMode;
     QLineEdit* m_station;
     QPushButton* m_test;
+    QPushButton* m_setUpButton;
     QLabel* m_result;
     QPushButton* m_ok;
     QPushButton* m_cancel;

@@ -333,6 +333,7 @@ void SysConfigDialog::ButtonOkClick()
 void SysConfigDialog::ButtonRecordServerClick()
 {
     RecordServerDialog dialog(m_store, m_tester, this);
+    dialog.setSetUp(m_setUp);
     dialog.exec();
     m_recordServerChanged = m_recordServerChanged || dialog.changed();
 }

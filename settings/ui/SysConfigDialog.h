@@ -31,6 +31,7 @@ public:
     // "Record Server...": its own dialog, written on its own OK; the opener re-reads the
     // section when recordServerChanged(), whether this dialog is accepted or not.
     void setRecordServerTester(std::function<QString(const RecordServerConfig&)> tester) { m_tester = std::move(tester); }
+    void setRecordServerSetUp(std::function<QString(const RecordServerConfig&)> setUp) { m_setUp = std::move(setUp); }
     bool recordServerChanged() const { return m_recordServerChanged; }
     void ButtonRecordServerClick();
 
@@ -60,6 +61,7 @@ private:
     bool m_cvMaxChanged = false;
     bool m_recordServerChanged = false;
     std::function<QString(const RecordServerConfig&)> m_tester;
+    std::function<QString(const RecordServerConfig&)> m_setUp;
     QPushButton* m_buttonRecordServer = nullptr;
 
     QTimer* m_timerEnumComPorts = nullptr;

@@ -29,6 +29,10 @@ for img in $(grep -oh 'screenshots/[^"]*\.png' "$prog"/help/*/*.html | sort -u);
   [ -f "$prog/help/$img" ] || { echo "FAIL: manual picture $img missing"; exit 1; }
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || { echo "FAIL: no Qt dependency recorded"; exit 1; }
+# The database drivers are plugins loaded at run time: only the package's word brings them.
+for driver in libqt6sql6-sqlite libqt6sql6-psql; do
+  dpkg-deb -f "$deb" Depends | grep -q "$driver" || { echo "FAIL: no dependency on $driver"; exit 1; }
+done
 
 # An operator account: root may write anywhere, so run as nobody when we are root.
 home=$scratch/home
@@ -42,8 +46,9 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   chmod -R a-w "$prog"
 fi
+op_env=()
 as_operator() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen \
-  LANG=C.UTF-8 "${run_as[@]}" "$@"; }
+  LANG=C.UTF-8 "${op_env[@]}" "${run_as[@]}" "$@"; }
 
 link=$home/psu-link
 as_operator "$root/usr/bin/psu-sim" --link "$link" --log > "$scratch/sim.log" 2>&1 &
@@ -69,4 +74,34 @@ printf '[TestPara]\nTestStepTotalIndex=0\nTestDBName=package\nGrd1_1=5\nGrd2_1=1
 as_operator "$root/usr/bin/voltdeck-run" "$home/check.Gng" > "$home/run.txt" \
   || { echo "FAIL: the installed runner could not run a scheme"; cat "$home/run.txt"; exit 1; }
 [ -f "$home/.local/share/voltdeck/DB/package.mdb" ] || { echo "FAIL: runner records not in the user's data folder"; exit 1; }
+
+# With a PostgreSQL server at hand (./run package starts one): the installed runner sets it up
+# with the owner account and records a run as a station with least rights.
+if [ -n "${VOLTDECK_PG_HOST:-}" ]; then
+  psql=/usr/lib/postgresql/15/bin/psql
+  [ -x "$psql" ] || psql=psql
+  pg() { PGPASSWORD="$VOLTDECK_PG_PASSWORD" "$psql" -q -X -v ON_ERROR_STOP=1 -h "$VOLTDECK_PG_HOST" -p "$VOLTDECK_PG_PORT" \
+    -U "$VOLTDECK_PG_USER" "$@"; }
+  pg -d postgres -c "DROP DATABASE IF EXISTS vd_package WITH (FORCE)" -c "CREATE DATABASE vd_package" \
+    -c "DO \$\$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'vd_package_station') THEN
+          CREATE ROLE vd_package_station LOGIN PASSWORD 'package-station'; END IF; END \$\$" >/dev/null \
+    || { echo "FAIL: the test server did not make a database"; exit 1; }
+  printf '[RecordServer]\nEnabled=1\nHost=%s\nPort=%s\nDatabase=vd_package\nUser=vd_package_station\nSslMode=disable\nStation=package-check\n' \
+    "$VOLTDECK_PG_HOST" "$VOLTDECK_PG_PORT" >> "$settings"
+  op_env=(PGPASSWORD="$VOLTDECK_PG_PASSWORD")
+  as_operator "$root/usr/bin/voltdeck-run" --server-setup --server-user "$VOLTDECK_PG_USER" > "$home/setup.txt" \
+    || { echo "FAIL: the installed runner could not set up the record server"; cat "$home/setup.txt"; exit 1; }
+  grep -q 'schema version' "$home/setup.txt" || { echo "FAIL: set-up did not tell the schema version"; cat "$home/setup.txt"; exit 1; }
+  pg -d vd_package -c "GRANT CONNECT ON DATABASE vd_package TO vd_package_station" \
+    -c "GRANT SELECT ON schema_version TO vd_package_station" -c "GRANT SELECT, INSERT ON test_records TO vd_package_station" \
+    -c "GRANT USAGE ON SEQUENCE test_records_id_seq TO vd_package_station" >/dev/null
+  op_env=(PGPASSWORD=package-station)
+  as_operator "$root/usr/bin/voltdeck-run" --json --wait-upload 30 "$home/check.Gng" > "$home/server.json" 2> "$home/server.err" \
+    || { echo "FAIL: the installed runner could not record to the server"; cat "$home/server.json" "$home/server.err"; exit 1; }
+  grep -q '"uploaded":true' "$home/server.json" || { echo "FAIL: run not delivered"; cat "$home/server.json" "$home/server.err"; exit 1; }
+  rows=$(pg -d vd_package -t -A -c "SELECT count(*) FROM test_records WHERE station = 'package-check'")
+  [ "$rows" = 1 ] || { echo "FAIL: the server holds $rows records of the run"; exit 1; }
+  pg -d postgres -c "DROP DATABASE vd_package WITH (FORCE)" >/dev/null || true
+  echo "PASS: the installed runner set up the record server and recorded a run there"
+fi
 echo "PASS: $(basename "$deb") installs into a scratch root and reaches the simulator"

@@ -3,11 +3,15 @@
 // test, and the server stopped and started again for the tests that need an outage.
 #include "RecordServerConfig.h"
 #include "ServerConnection.h"
+#include "ServerSchema.h"
 
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 namespace vd::test {
@@ -62,6 +66,19 @@ struct PgServer
             && exec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(name));
     }
 
+    // A fresh database set up as an administrator would: the owner account makes the tables.
+    static bool freshSetUp(const QString& name)
+    {
+        if (!freshDatabase(name))
+            return false;
+        ServerConnection c(config(name));
+        QSqlDatabase db = c.database();
+        const ServerSchema::SetUp s = ServerSchema::setUp(db);
+        if (!s.ok)
+            qWarning("set-up: %s", qPrintable(s.error));
+        return s.ok;
+    }
+
     static qint64 number(const QString& database, const QString& sql)
     {
         ServerConnection c(config(database));
@@ -93,6 +110,37 @@ struct PgServer
         return control({QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-l"),
                         qEnvironmentVariable("VOLTDECK_PG_DATA") + QStringLiteral("/../server.log"), QStringLiteral("start")});
     }
+};
+
+// Another client holding the records table locked, as a long maintenance job would: every
+// insert waits behind it. Taken when the constructor returns, released after `ms`.
+class TableLock
+{
+public:
+    TableLock(const QString& database, int ms)
+    {
+        m_thread = std::thread([this, database, ms] {
+            ServerConnection c(PgServer::config(database), 3, 0);
+            QSqlDatabase db = c.database();
+            bool ok = c.isOpen() && db.transaction();
+            {
+                QSqlQuery q(db);
+                ok = ok && q.exec(QStringLiteral("LOCK TABLE test_records IN ACCESS EXCLUSIVE MODE"));
+            }
+            m_taken.set_value(ok);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            if (ok)
+                db.commit();
+        });
+        m_held = m_taken.get_future().get();
+    }
+    ~TableLock() { m_thread.join(); }
+    bool held() const { return m_held; }
+
+private:
+    std::promise<bool> m_taken;
+    std::thread m_thread;
+    bool m_held = false;
 };
 
 } // namespace vd::test

@@ -120,14 +120,14 @@ void TestQueryReportWindow::captions_data()
         << QStringList{" Select File", " Delete Table", "Save To Excel", "Save To Word", " Begin Date", " End Date",
                        " Query", " Delete Record", " Preview", " Print"}
         << QStringList{"No.", "DateTime", "Voltage Setting", "Current Setting", "Meas. Item", "Actual Value", "Max",
-                       "Min", "Delay(S)", "Pass", ""}
+                       "Min", "Delay(S)", "Pass", "", "Station"}
         << QList<int>{30, 120, 80, 80, 60, 70, 60, 60, 60, 60} << "Query and Report";
     QTest::newRow("Chinese")
         << 0
         << QStringList{" 选择文件", " 删除表文件", "导出到Excel", "导出到Word", " 起始日期", " 截止日期", " 重新查询",
                        " 删除记录", " 打印预览", " 快速打印"}
         << QStringList{"序号", "日期", "设置电压", "设置电流", "测量项", "实际值", "最大值", "最小值", "延时(S)", "通过",
-                       ""}
+                       "", "工位"}
         << QList<int>{30, 120, 60, 60, 60, 60, 60, 60, 60, 60} << "查询打印";
 }
 
@@ -219,8 +219,9 @@ void TestQueryReportWindow::gridIsReadOnlyWithAHiddenKeyColumn()
     QVERIFY(m_folder->db.insertRun(QStringLiteral("g"), steps(2), &error) == RecordStatus::Ok);
     auto w = openWindow(m_folder->db);
     auto* grid = child<QTableView>(w.get(), "AdvStringGrid1");
-    QCOMPARE(grid->model()->columnCount(), 11);
+    QCOMPARE(grid->model()->columnCount(), 12);
     QVERIFY(grid->isColumnHidden(10));
+    QVERIFY(grid->isColumnHidden(RecordTableModel::StationColumn));  // the record files have no stations
     QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     const QModelIndex cell = grid->model()->index(0, 2);
     QVERIFY(!(grid->model()->flags(cell) & Qt::ItemIsEditable));

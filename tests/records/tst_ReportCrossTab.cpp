@@ -24,9 +24,10 @@ StoredRecord record(const QString& when, const QString& voltage, qint64 key)
 // "DateTime cell/SetVoltage cell" of every row, in row order.
 QStringList outline(const ReportCrossTab& tab)
 {
+    const int voltage = int(tab.columns().indexOf(QStringLiteral("SetVoltage")));
     QStringList lines;
     for (const QStringList& row : tab.table())
-        lines.append(row.at(0) + QLatin1Char('/') + row.at(1));
+        lines.append(row.at(0) + QLatin1Char('/') + row.at(voltage));
     return lines;
 }
 } // namespace
@@ -39,6 +40,7 @@ private slots:
     void groupsAndNumbering_data();
     void groupsAndNumbering();
     void columnsAreTheColumnNamesWithoutDelay();
+    void serverRecordsShowTheirStation();
     void cellsHoldTheStoredTexts();
     void columnsKeepFirstValueOrderAndRowsTheirNumberOrder();
     void noRecordsNoTable();
@@ -47,28 +49,43 @@ private slots:
 void TestReportCrossTab::groupsAndNumbering_data()
 {
     QTest::addColumn<QStringList>("times");  // one per record, list order (newest first)
+    QTest::addColumn<QStringList>("runs");   // the server's run ids; empty for the record files
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("one continuous run of 3 steps")
-        << QStringList{"2024-03-07 10:00:05", "2024-03-07 10:00:05", "2024-03-07 10:00:05"}
+        << QStringList{"2024-03-07 10:00:05", "2024-03-07 10:00:05", "2024-03-07 10:00:05"} << QStringList()
         << QStringList{"2024-03-07 10:00:05/", "1/1.000", "2/2.000", "3/3.000"};
     QTest::newRow("three single steps at different seconds")
-        << QStringList{"2024-03-07 10:00:09", "2024-03-07 10:00:07", "2024-03-07 10:00:05"}
+        << QStringList{"2024-03-07 10:00:09", "2024-03-07 10:00:07", "2024-03-07 10:00:05"} << QStringList()
         << QStringList{"2024-03-07 10:00:09/", "1/1.000", "2024-03-07 10:00:07/", "1/2.000",
                        "2024-03-07 10:00:05/", "1/3.000"};
     QTest::newRow("two runs, numbering restarts per group")
         << QStringList{"2024-03-07 11:00:00", "2024-03-07 11:00:00", "2024-03-07 10:00:00",
                        "2024-03-07 10:00:00", "2024-03-07 10:00:00"}
+        << QStringList()
         << QStringList{"2024-03-07 11:00:00/", "1/1.000", "2/2.000", "2024-03-07 10:00:00/", "1/3.000",
                        "2/4.000", "3/5.000"};
+    QTest::newRow("two stations' runs in the same second stay apart")
+        << QStringList{"2024-03-07 10:00:05", "2024-03-07 10:00:05", "2024-03-07 10:00:05", "2024-03-07 10:00:05"}
+        << QStringList{"run-a", "run-a", "run-b", "run-b"}
+        << QStringList{"2024-03-07 10:00:05/", "1/1.000", "2/2.000", "2024-03-07 10:00:05/", "1/3.000", "2/4.000"};
+    QTest::newRow("single steps of one station at one second, each its own run")
+        << QStringList{"2024-03-07 10:00:05", "2024-03-07 10:00:05"} << QStringList{"run-a", "run-b"}
+        << QStringList{"2024-03-07 10:00:05/", "1/1.000", "2024-03-07 10:00:05/", "1/2.000"};
 }
 
 void TestReportCrossTab::groupsAndNumbering()
 {
     QFETCH(QStringList, times);
+    QFETCH(QStringList, runs);
     QFETCH(QStringList, lines);
     QVector<StoredRecord> records;
-    for (int i = 0; i < times.size(); ++i)
+    for (int i = 0; i < times.size(); ++i) {
         records.append(record(times.at(i), QStringLiteral("%1.000").arg(i + 1), 100 + i));
+        if (!runs.isEmpty()) {
+            records.last().RunKey = runs.at(i);
+            records.last().Station = QStringLiteral("station-") + runs.at(i);
+        }
+    }
     QCOMPARE(outline(ReportCrossTab::fromRecords(records)), lines);
 }
 
@@ -78,6 +95,17 @@ void TestReportCrossTab::columnsAreTheColumnNamesWithoutDelay()
                                                                    QStringLiteral("1.000"), 1)});
     QCOMPARE(tab.columns(), (QStringList{"DateTime", "SetVoltage", "SetCurrent", "TestOption", "RealValue",
                                          "MaxValue", "MinValue", "Pass"}));
+}
+
+void TestReportCrossTab::serverRecordsShowTheirStation()
+{
+    StoredRecord r = record(QStringLiteral("2024-03-07 10:00:00"), QStringLiteral("1.000"), 1);
+    r.Station = QStringLiteral("line7-3");
+    r.RunKey = QStringLiteral("run-a");
+    const ReportCrossTab tab = ReportCrossTab::fromRecords({r});
+    QCOMPARE(tab.columns(), (QStringList{"DateTime", "Station", "SetVoltage", "SetCurrent", "TestOption", "RealValue",
+                                         "MaxValue", "MinValue", "Pass"}));
+    QCOMPARE(tab.table().at(1).at(1), QStringLiteral("line7-3"));
 }
 
 void TestReportCrossTab::cellsHoldTheStoredTexts()

@@ -4,12 +4,14 @@
 #include "AutoTestRig.h"
 #include "DecimalSeparators.h"
 #include "PgServer.h"
+#include "RecordSpool.h"
 #include "RunnerRig.h"
 
 #include <QProcess>
 #include <QTcpServer>
 #include <QtTest>
 #include <csignal>
+#include <memory>
 
 using namespace vd;
 
@@ -26,6 +28,14 @@ TestStep vStep(double volts, double max, double min, double delay = 0.3)
 TestStep cStep(double volts, double max, double min, double delay = 0.3)
 {
     return schemeStep(volts, 1.0, QStringLiteral("C"), max, min, delay);
+}
+
+QByteArray serverSettings(const QString& port, const QString& database)
+{
+    const RecordServerConfig server = test::PgServer::config(database);
+    return "[SystemPara]\nCommPort=" + port.toUtf8() + "\n[RecordServer]\nEnabled=1\nHost=" + server.host.toUtf8()
+        + "\nPort=" + QByteArray::number(server.port) + "\nDatabase=" + database.toUtf8() + "\nUser="
+        + server.user.toUtf8() + "\nSslMode=disable\nStation=from-settings\n";
 }
 
 QString verdictColumn(const QString& row)
@@ -67,6 +77,11 @@ private slots:
     void sweepSendsEverySetPointOnItsOwnTiming();
     void noWidgetLibraryIsLinked();
     void recordServerInTheSettingsGetsTheRun();
+    void aServerThatCannotTakeTheRunNeverHoldsTheVerdict_data();
+    void aServerThatCannotTakeTheRunNeverHoldsTheVerdict();
+    void aSignalEndsTheWaitForTheServerAtOnce();
+    void outputIsSwitchedAroundTheScheme_data();
+    void outputIsSwitchedAroundTheScheme();
 };
 
 void TestRunnerProcess::init()
@@ -602,22 +617,161 @@ void TestRunnerProcess::recordServerInTheSettingsGetsTheRun()
         QSKIP(qPrintable(why));
     test::PgServer::useRightPassword();
     const QString database = QStringLiteral("vd_runner");
-    QVERIFY(test::PgServer::freshDatabase(database));
+    QVERIFY(test::PgServer::freshSetUp(database));
     RunnerRig rig;
     SimulatedInstrument instrument(rig.dir.path());
     QVERIFY(instrument.start());
     const RecordServerConfig server = test::PgServer::config(database);
-    rig.writeSettings("[SystemPara]\nCommPort=" + instrument.port.toUtf8() + "\n[RecordServer]\nEnabled=1\nHost="
-                      + server.host.toUtf8() + "\nPort=" + QByteArray::number(server.port) + "\nDatabase="
-                      + database.toUtf8() + "\nUser=" + server.user.toUtf8() + "\nSslMode=disable\nStation=from-settings\n");
+    rig.writeSettings(serverSettings(instrument.port, database));
     const QString scheme = rig.writeScheme(QStringLiteral("s.Gng"), {vStep(5.0, 5.1, 4.9), vStep(3.0, 3.1, 2.9)}, kDb);
     const RunnerResult r = rig.run({QStringLiteral("--station"), QStringLiteral("line7-3"), QStringLiteral("--json"), scheme});
     QVERIFY2(r.finished, qPrintable(r.err));
     QCOMPARE(r.exitCode, 0);
-    QVERIFY2(r.out.last().contains(QStringLiteral("@%1/%2").arg(server.host, database)), qPrintable(r.out.last()));
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    const QJsonObject summary = r.json().last();
+    QCOMPARE(summary.value(QStringLiteral("records")).toString(), QStringLiteral("line7@%1/%2").arg(server.host, database));
+    QCOMPARE(summary.value(QStringLiteral("uploaded")), QJsonValue(true));
+    QVERIFY(!summary.contains(QStringLiteral("spool")));
     QVERIFY(rig.recordRows(kDb).isEmpty());  // not in a local file
     QCOMPARE(test::PgServer::number(database, QStringLiteral("SELECT count(*) FROM test_records WHERE station = 'line7-3'")),
              qint64(2));
+}
+
+// The verdict is the exit code and comes when the run ends; the summary says whether the run
+// reached the server, and a run left in the spool is named on standard error.
+void TestRunnerProcess::aServerThatCannotTakeTheRunNeverHoldsTheVerdict_data()
+{
+    QTest::addColumn<int>("lockMs");       // another client holds the records table locked
+    QTest::addColumn<QString>("waitUpload");
+    QTest::addColumn<bool>("setUp");
+    QTest::addColumn<bool>("uploaded");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("table locked past the wait") << 8000 << "1" << true << false << "waits in the spool";
+    QTest::newRow("table locked for part of the wait") << 2000 << "20" << true << true << "";
+    QTest::newRow("server not set up") << 0 << "30" << false << false << "run voltdeck-run --server-setup";
+}
+
+void TestRunnerProcess::aServerThatCannotTakeTheRunNeverHoldsTheVerdict()
+{
+    QFETCH(int, lockMs);
+    QFETCH(QString, waitUpload);
+    QFETCH(bool, setUp);
+    QFETCH(bool, uploaded);
+    QFETCH(QString, said);
+    const QString why = test::PgServer::unavailable();
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    test::PgServer::useRightPassword();
+    const QString database = QStringLiteral("vd_runner_wait");
+    QVERIFY(setUp ? test::PgServer::freshSetUp(database) : test::PgServer::freshDatabase(database));
+    RunnerRig rig;
+    SimulatedInstrument instrument(rig.dir.path());
+    QVERIFY(instrument.start());
+    rig.writeSettings(serverSettings(instrument.port, database));
+    const QString scheme = rig.writeScheme(QStringLiteral("s.Gng"), {vStep(5.0, 5.1, 4.9), vStep(3.0, 3.5, 3.2)}, kDb);
+    std::unique_ptr<test::TableLock> lock;
+    QElapsedTimer sinceLock;
+    sinceLock.start();
+    if (lockMs > 0) {
+        lock = std::make_unique<test::TableLock>(database, lockMs);
+        QVERIFY(lock->held());
+    }
+    const RunnerResult r = rig.run({QStringLiteral("--json"), QStringLiteral("--wait-upload"), waitUpload, scheme});
+    const qint64 endedAt = sinceLock.elapsed() - rig.stalledMs();
+    QVERIFY2(r.finished, qPrintable(r.err));
+    QCOMPARE(r.exitCode, 1);  // the second step fails: the verdict, whatever the server did
+    const QJsonObject summary = r.json().last();
+    QCOMPARE(summary.value(QStringLiteral("result")).toString(), QStringLiteral("fail"));
+    QCOMPARE(summary.value(QStringLiteral("uploaded")), QJsonValue(uploaded));
+    const QString spool = QDir(rig.dir.path()).filePath(QStringLiteral("RecordSpool.db"));
+    if (uploaded) {
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(lockMs == 0 || endedAt >= lockMs - 200);
+    } else {
+        QCOMPARE(summary.value(QStringLiteral("spool")).toString(), QDir::toNativeSeparators(spool));
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QDir::toNativeSeparators(spool)), qPrintable(r.err));
+        // It did not wait for the server to give way.
+        QVERIFY2(lockMs == 0 || endedAt < lockMs, qPrintable(QString::number(endedAt)));
+        QCOMPARE(RecordSpool(spool).count(), 1);
+    }
+    lock.reset();
+    if (setUp)
+        QCOMPARE(test::PgServer::number(database, QStringLiteral("SELECT count(*) FROM test_records")),
+                 qint64(uploaded ? 2 : 0));
+}
+
+void TestRunnerProcess::aSignalEndsTheWaitForTheServerAtOnce()
+{
+    const QString why = test::PgServer::unavailable();
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    test::PgServer::useRightPassword();
+    const QString database = QStringLiteral("vd_runner_signal");
+    QVERIFY(test::PgServer::freshSetUp(database));
+    RunnerRig rig;
+    SimulatedInstrument instrument(rig.dir.path());
+    QVERIFY(instrument.start());
+    rig.writeSettings(serverSettings(instrument.port, database));
+    const QString scheme = rig.writeScheme(QStringLiteral("s.Gng"), {vStep(5.0, 5.1, 4.9)}, kDb);
+    test::TableLock lock(database, 8000);
+    QVERIFY(lock.held());
+    rig.start({QStringLiteral("--json"), QStringLiteral("--wait-upload"), QStringLiteral("60"), scheme});
+    // The step is judged and the run is in the spool; its upload is blocked by the lock.
+    QVERIFY(QTest::qWaitFor([&] { return rig.process.peek(4096).contains("\"step\":1"); }, 20000));
+    QTest::qWait(500);
+    const test::MachineStalls::Clock::time_point signalled = test::MachineStalls::Clock::now();
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    QCOMPARE(::kill(pid_t(rig.process.processId()), SIGTERM), 0);
+    const RunnerResult r = rig.wait(10000);
+    const qint64 late = sinceSignal.elapsed() - test::machineStalls().stalledMs(signalled, test::MachineStalls::Clock::now());
+    QVERIFY2(r.finished, qPrintable(r.err));
+    QVERIFY2(late < 2000, qPrintable(QString::number(late)));
+    QCOMPARE(r.exitCode, 0);  // the run was judged and kept: its verdict stands
+    QCOMPARE(r.json().last().value(QStringLiteral("uploaded")), QJsonValue(false));
+    QVERIFY2(r.err.contains(QStringLiteral("waits in the spool")), qPrintable(r.err));
+    QCOMPARE(RecordSpool(rig.file(QStringLiteral("RecordSpool.db"))).count(), 1);
+}
+
+// A scheme into an output that is off reads 0 V: the runner can switch it, and says when it was off.
+void TestRunnerProcess::outputIsSwitchedAroundTheScheme_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("warned");
+    QTest::addColumn<QByteArrayList>("outputLines");  // OUTP lines before the first and after the last step
+    QTest::newRow("output left off") << QStringList() << 1 << true << QByteArrayList{};
+    QTest::newRow("switched on, left on") << QStringList{"--output", "on"} << 0 << false << QByteArrayList{"OUTP 1"};
+    QTest::newRow("switched on, off after")
+        << QStringList{"--output", "on", "--output-after", "off"} << 0 << false << QByteArrayList{"OUTP 1", "OUTP 0"};
+}
+
+void TestRunnerProcess::outputIsSwitchedAroundTheScheme()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(bool, warned);
+    QFETCH(QByteArrayList, outputLines);
+    RunnerRig rig;
+    SimulatedInstrument instrument(rig.dir.path());
+    instrument.sim.instrument().handleLine("OUTP 0");
+    QVERIFY(instrument.start());
+    rig.writeSettings("[SystemPara]\nCommPort=" + instrument.port.toUtf8() + "\n");
+    const QString scheme = rig.writeScheme(QStringLiteral("s.Gng"), {vStep(5.0, 5.1, 4.9)}, kDb);
+    const RunnerResult r = rig.run(options + QStringList{scheme});
+    QVERIFY2(r.finished, qPrintable(r.err));
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.err.contains(QStringLiteral("output was off")), warned);
+    QCOMPARE(r.out.last().contains(QStringLiteral("The output was off during the run.")), warned);
+    QByteArrayList seen;
+    for (const QByteArray& line : instrument.sim.receivedLineTexts())
+        if (line.startsWith("OUTP ") || (line.startsWith("VOLT 5.0000") && (seen.isEmpty() || seen.last() != "step")))
+            seen.append(line.startsWith("OUTP ") ? line : QByteArray("step"));
+    QByteArrayList expected = outputLines.mid(0, 1);
+    expected.append("step");
+    expected += outputLines.mid(1);
+    QVERIFY2(seen == expected, seen.join(' ').constData());
 }
 
 QTEST_GUILESS_MAIN(TestRunnerProcess)

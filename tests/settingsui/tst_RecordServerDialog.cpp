@@ -124,6 +124,38 @@ private slots:
         QCOMPARE(asked.host, QStringLiteral("db1"));
     }
 
+    // The set-up uses the account typed in the dialog (the owner's), off the window's thread, and
+    // shows what the server said; without a set-up to offer there is no button.
+    void setUpRunsInTheBackgroundWithTheTypedAccount()
+    {
+        Translations::apply(1);
+        QTemporaryDir dir;
+        SettingsStore store(dir.filePath(QStringLiteral("syscfg.ini")));
+        RecordServerDialog plain(store, {});
+        QVERIFY(plain.findChild<QPushButton*>(QStringLiteral("ButtonRecordServerSetUp"))->isHidden());
+        RecordServerConfig asked;
+        RecordServerDialog dialog(store, {});
+        dialog.setSetUp([&asked](const RecordServerConfig& c) {
+            QThread::msleep(300);
+            asked = c;
+            return QStringLiteral("The record server db1:5432/records is set up: schema version 2.");
+        });
+        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("ButtonRecordServerSetUp"));
+        QVERIFY(!button->isHidden());
+        QCOMPARE(button->text(), QStringLiteral("Set up the server"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("EditRecordServerHost"))->setText(QStringLiteral("db1"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("EditRecordServerUser"))->setText(QStringLiteral("records_owner"));
+        QElapsedTimer clock;
+        clock.start();
+        dialog.ButtonSetUpClick();
+        QVERIFY(clock.elapsed() < 200);
+        QVERIFY(!button->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.testResult(), QStringLiteral("The record server db1:5432/records is set up: schema version 2."), 5000);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(asked.user, QStringLiteral("records_owner"));
+        QVERIFY(!dialog.changed());  // nothing written by a set-up
+    }
+
     void captionsInChinese()
     {
         Translations::apply(0);
@@ -132,6 +164,7 @@ private slots:
         RecordServerDialog dialog(store, {});
         QCOMPARE(dialog.windowTitle(), QStringLiteral("记录服务器"));
         QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("ButtonRecordServerTest"))->text(), QStringLiteral("测试连接"));
+        QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("ButtonRecordServerSetUp"))->text(), QStringLiteral("设置服务器"));
     }
 };
 

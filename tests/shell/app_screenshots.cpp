@@ -87,13 +87,17 @@ int main(int argc, char** argv)
         }
         {
             // The status bar while runs wait for the record server.
-            f.window->statusBar()->setWaitingRuns(3);
+            DeliveryState waiting;
+            waiting.active = true;
+            waiting.waiting = 3;
+            waiting.problem = ServerProblem::Unreachable;
+            f.window->statusBar()->setRecordDelivery(waiting);
             settle(200);
             auto* spool = f.window->findChild<QLabel*>(QStringLiteral("LabelStatusBarSpool"));
             const int top = spool ? spool->geometry().top() - 30 : f.window->height() - 70;
             ok &= f.window->grab(QRect(0, top, f.window->width(), f.window->height() - top))
                       .save(out.filePath(QStringLiteral("statusbar-spool-%1.png").arg(suffix)));
-            f.window->statusBar()->setWaitingRuns(0);
+            f.window->statusBar()->setRecordDelivery(DeliveryState());
         }
         {
             HotKeyDialog dialog(*f.settings, 1, f.window.get());

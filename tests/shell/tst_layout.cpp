@@ -1,9 +1,14 @@
 #include "ShellFixture.h"
 
 #include "ProportionalLayout.h"
+#include "DataFolder.h"
+#include "RecordSpool.h"
 #include "StatusBar.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTcpServer>
 
 #include <QtTest>
 #include <cmath>
@@ -102,15 +107,22 @@ private slots:
     {
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("problem");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one, English") << 1 << 1 << QStringLiteral("1 run waiting for the record server");
-        QTest::newRow("three, English") << 1 << 3 << QStringLiteral("3 runs waiting for the record server");
-        QTest::newRow("three, Chinese") << 0 << 3 << QStringLiteral("3 次测试等待上传到记录服务器");
+        QTest::newRow("delivered, English") << 1 << 0 << int(ServerProblem::None) << QStringLiteral("Records: delivered");
+        QTest::newRow("three going, English") << 1 << 3 << int(ServerProblem::None) << QStringLiteral("Records: 3 waiting");
+        QTest::newRow("three, server away, English")
+            << 1 << 3 << int(ServerProblem::Unreachable) << QStringLiteral("Records: 3 waiting, server unreachable");
+        QTest::newRow("none, not set up, English")
+            << 1 << 0 << int(ServerProblem::NotSetUp) << QStringLiteral("Records: server not set up");
+        QTest::newRow("three, no rights, Chinese")
+            << 0 << 3 << int(ServerProblem::Permission) << QStringLiteral("记录：3 次等待上传，无权限");
     }
     void waitingRunsInTheStatusRow()
     {
         QFETCH(int, language);
         QFETCH(int, runs);
+        QFETCH(int, problem);
         QFETCH(QString, text);
         ShellFixture f;
         QVERIFY(f.startWithSilentInstrument());
@@ -120,15 +132,65 @@ private slots:
         QWidget* folder = control(f.window.get(), "LabelStatusBarFolder");
         QWidget* model = control(f.window.get(), "LabelStatusBarModel");
         QVERIFY(folder->isVisible());
-        f.window->statusBar()->setWaitingRuns(runs);
+        DeliveryState state;
+        state.active = true;
+        state.waiting = runs;
+        state.problem = ServerProblem(problem);
+        state.detail = QStringLiteral("the server's own words");
+        f.window->statusBar()->setRecordDelivery(state);
         QCOMPARE(spool->text(), text);
+        QCOMPARE(spool->toolTip(), state.detail);
         QVERIFY(spool->isVisible());
         QVERIFY(!folder->isVisible());
         QCOMPARE(spool->y(), model->y());  // in the status row, not over the page frames
-        f.window->statusBar()->setWaitingRuns(0);
+        f.window->statusBar()->setRecordDelivery(DeliveryState());
         QVERIFY(!spool->isVisible());
         QVERIFY(folder->isVisible());
         f.window->ChangeLanguage(1);
+    }
+
+    // A record server that cannot be reached: the status bar says so (the server's words in the
+    // tooltip) and one notice, waiting for nobody, tells it; the retries add none.
+    void unreachableRecordServerIsToldOnce()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const QString spool = QDir(DataFolder::standard()).filePath(RecordSpool::fileName());
+        ShellFixture f;
+        QVERIFY(f.startSim());
+        f.sim->setFault(SimFault::Silent, true);
+        {
+            IniFile ini(f.iniPath());
+            for (const auto& [key, value] : QList<QPair<QString, QString>>{{"Enabled", "1"},
+                                                                           {"Host", "127.0.0.1"},
+                                                                           {"Port", QString::number(port)},
+                                                                           {"Database", "records"},
+                                                                           {"User", "station"},
+                                                                           {"SslMode", "disable"}})
+                ini.writeString(QStringLiteral("RecordServer"), key, value);
+        }
+        f.startWindow();
+        auto* field = qobject_cast<QLabel*>(control(f.window.get(), "LabelStatusBarSpool"));
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QStringLiteral("Records: server unreachable"), 10000);
+        QVERIFY(field->isVisible());
+        QVERIFY2(field->toolTip().contains(QStringLiteral("cannot be reached")), qPrintable(field->toolTip()));
+        const auto notices = [] {
+            QStringList texts;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    texts << box->text();
+            return texts;
+        };
+        QTRY_COMPARE(notices().size(), 1);
+        QVERIFY2(notices().first().contains(QStringLiteral("cannot be delivered to the record server")),
+                 qPrintable(notices().first()));
+        QTest::qWait(2500);  // past the first retry
+        QCOMPARE(notices().size(), 1);
+        f.window->close();
+        f.window.reset();
+        QFile::remove(spool);
     }
 };
 
