@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -381,8 +380,11 @@ void TestPltOpen::fileWorkNeverThrowsOutOfItsThread()
         progressOnOwnThread = progressOnOwnThread && QThread::currentThread() == thread();
         progress.append(permille);
     });
-    connect(&work, &PlotFileWork::finished, this, [&] { finishedOnOwnThread = QThread::currentThread() == thread(); });
-    QSignalSpy finished(&work, &PlotFileWork::finished);
+    bool finished = false;
+    connect(&work, &PlotFileWork::finished, this, [&] {
+        finished = true;
+        finishedOnOwnThread = QThread::currentThread() == thread();
+    });
     work.start(
         [outcome](PltFile::Progress* p, QString* error) -> bool {
             p->total = 4;
@@ -401,7 +403,7 @@ void TestPltOpen::fileWorkNeverThrowsOutOfItsThread()
             return outcome == QLatin1String("done");
         },
         QStringLiteral("no memory for f.plt"), QStringLiteral("cannot open f.plt: %1"));
-    QVERIFY(finished.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
     work.wait();
     QCOMPARE(work.succeeded(), succeeds);
     QCOMPARE(work.error(), message);
