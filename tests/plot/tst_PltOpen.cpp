@@ -5,6 +5,7 @@
 #include "PlotStatsTable.h"
 #include "PlotWindow.h"
 #include "ReadingStore.h"
+#include "Translations.h"
 #include "PlotFileMaker.h"
 #include "../logging/SmallDisk.h"
 
@@ -149,6 +150,8 @@ private slots:
     void cancelStopsTheLoadAndLeavesThePlotAsItWas();
     void fileWorkNeverThrowsOutOfItsThread_data();
     void fileWorkNeverThrowsOutOfItsThread();
+    void tooLargeMessageFollowsTheLanguage_data();
+    void tooLargeMessageFollowsTheLanguage();
 };
 
 // What the window shows for an opened file is what it showed when files were
@@ -410,6 +413,26 @@ void TestPltOpen::fileWorkNeverThrowsOutOfItsThread()
     QVERIFY(finishedOnOwnThread);
     QTRY_COMPARE(progress, (QList<int>{250, 500, 750, 999}));
     QVERIFY(progressOnOwnThread);
+}
+
+void TestPltOpen::tooLargeMessageFollowsTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Chinese") << 0 << QStringLiteral("图表文件“/data/run.plt”太大，可用内存不足以打开它。");
+    QTest::newRow("English") << 1
+                             << QStringLiteral("The plot file \"/data/run.plt\" is too large to be opened with the "
+                                               "memory available.");
+}
+
+void TestPltOpen::tooLargeMessageFollowsTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, expected);
+    Translations::apply(quint8(language));
+    const QString message = PlotFileWork::tooLargeMessage(QStringLiteral("/data/run.plt"));
+    Translations::apply(1);
+    QCOMPARE(message, expected);
 }
 
 int main(int argc, char** argv)
