@@ -5,6 +5,7 @@
 #include "PlotStatsTable.h"
 #include "PlotWindow.h"
 #include "ReadingStore.h"
+#include "Translations.h"
 #include "PlotFileMaker.h"
 #include "../logging/SmallDisk.h"
 
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -150,6 +150,8 @@ private slots:
     void cancelStopsTheLoadAndLeavesThePlotAsItWas();
     void fileWorkNeverThrowsOutOfItsThread_data();
     void fileWorkNeverThrowsOutOfItsThread();
+    void tooLargeMessageFollowsTheLanguage_data();
+    void tooLargeMessageFollowsTheLanguage();
 };
 
 // What the window shows for an opened file is what it showed when files were
@@ -381,8 +383,11 @@ void TestPltOpen::fileWorkNeverThrowsOutOfItsThread()
         progressOnOwnThread = progressOnOwnThread && QThread::currentThread() == thread();
         progress.append(permille);
     });
-    connect(&work, &PlotFileWork::finished, this, [&] { finishedOnOwnThread = QThread::currentThread() == thread(); });
-    QSignalSpy finished(&work, &PlotFileWork::finished);
+    bool finished = false;
+    connect(&work, &PlotFileWork::finished, this, [&] {
+        finished = true;
+        finishedOnOwnThread = QThread::currentThread() == thread();
+    });
     work.start(
         [outcome](PltFile::Progress* p, QString* error) -> bool {
             p->total = 4;
@@ -401,13 +406,33 @@ void TestPltOpen::fileWorkNeverThrowsOutOfItsThread()
             return outcome == QLatin1String("done");
         },
         QStringLiteral("no memory for f.plt"), QStringLiteral("cannot open f.plt: %1"));
-    QVERIFY(finished.wait(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
     work.wait();
     QCOMPARE(work.succeeded(), succeeds);
     QCOMPARE(work.error(), message);
     QVERIFY(finishedOnOwnThread);
     QTRY_COMPARE(progress, (QList<int>{250, 500, 750, 999}));
     QVERIFY(progressOnOwnThread);
+}
+
+void TestPltOpen::tooLargeMessageFollowsTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Chinese") << 0 << QStringLiteral("图表文件“/data/run.plt”太大，可用内存不足以打开它。");
+    QTest::newRow("English") << 1
+                             << QStringLiteral("The plot file \"/data/run.plt\" is too large to be opened with the "
+                                               "memory available.");
+}
+
+void TestPltOpen::tooLargeMessageFollowsTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, expected);
+    Translations::apply(quint8(language));
+    const QString message = PlotFileWork::tooLargeMessage(QStringLiteral("/data/run.plt"));
+    Translations::apply(1);
+    QCOMPARE(message, expected);
 }
 
 int main(int argc, char** argv)
