@@ -66,10 +66,11 @@ ServerRecordSink::~ServerRecordSink()
     disconnect(m_uploader, nullptr, this, nullptr);
     m_uploader->stop();
     m_thread->quit();
-    if (!m_thread->wait(CloseWaitMs / 2)) {
-        // The statement under way is cut off; the run stays in the spool for the next start.
+    if (!m_thread->wait(CloseGraceMs)) {
+        // The statement under way is cut off; its transaction is rolled back (or, if it had
+        // committed, the server keeps the run once when it is sent again from the spool).
         m_uploader->interrupt();
-        if (!m_thread->wait(CloseWaitMs / 2)) {
+        if (!m_thread->wait(CloseWaitMs)) {
             noteAbandonedServerThread();
             return;  // the thread and the uploader are left to the process's end
         }

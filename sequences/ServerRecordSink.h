@@ -25,9 +25,11 @@ class ServerRecordSink : public QObject, public TestRecordSink
 {
     Q_OBJECT
 public:
-    // How long closing lets an upload under way finish before it is cut off; what is not
-    // delivered stays in the spool for the next start.
-    static constexpr int CloseWaitMs = 2000;
+    // How long closing lets an upload under way finish before it is cut off, and how long it
+    // then waits for the cut; what is not delivered stays in the spool for the next start.
+    // Kept short: a window closing or a runner told to stop should not hang on a server.
+    static constexpr int CloseGraceMs = 250;
+    static constexpr int CloseWaitMs = 1500;
 
     ServerRecordSink(const RecordServerConfig& config, const QString& spoolPath, QObject* parent = nullptr);
     ~ServerRecordSink() override;
