@@ -1,11 +1,11 @@
 #include "PlotHistorySetup.h"
 
 #include "DataFolder.h"
+#include "ErrorBox.h"
 #include "HistoryFile.h"
 #include "PlotHistorySettings.h"
 #include "ReadingStore.h"
 #include "SettingsStore.h"
-#include "VoltdeckApplication.h"
 
 #include <QDebug>
 
@@ -23,8 +23,11 @@ ReadingStore* createReadingStore(SettingsStore& settings, QObject* parent)
         return store;
     }
     store->attachHistory(std::move(file), PlotHistorySettings::budgetBytes(settings.iniFile()));
-    // Shown once: the store stops moving readings to the file after a failed write.
-    QObject::connect(store, &ReadingStore::historyFailed, store, &VoltdeckApplication::MyErrorProc, Qt::QueuedConnection);
+    // Nobody may be at the bench: the notice waits for no one, and the store
+    // has already scheduled its next attempt at the file.
+    QObject::connect(
+        store, &ReadingStore::historyFailed, store, [](const QString& message) { ErrorBox::inform(message); },
+        Qt::QueuedConnection);
     return store;
 }
 

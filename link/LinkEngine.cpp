@@ -379,7 +379,7 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
     ++m_lineSerial;
     if (query) {
         m_openQueryLine = m_lineSerial;
-        m_owed.push_back({m_lineSerial, marker});
+        m_owed.push_back({m_lineSerial, kind, marker});
     }
     device().write(bytes);
     emit bytesWritten(bytes);
@@ -449,7 +449,7 @@ void LinkEngine::sendMarker()
     QByteArray bytes = kMarkerQuery;
     bytes.append('\n');
     ++m_lineSerial;
-    m_owed.push_back({m_lineSerial, true});
+    m_owed.push_back({m_lineSerial, 0, true});
     if (!m_timerCommState.isActive())
         m_timerCommState.start();
     device().write(bytes);
@@ -536,12 +536,34 @@ void LinkEngine::takeLine(const QByteArray& line, bool contentUsable)
     } else {
         // An answer to an earlier question: what it answers is settled, the open query (if
         // any) keeps waiting for its own.
+        const bool lateReading = owedOfShape != m_owed.end() && !owedOfShape->marker;
+        const OwedAnswer answered = lateReading ? *owedOfShape : OwedAnswer{};
         if (owedOfShape != m_owed.end())
             settleThrough(owedOfShape);
         m_receiveBuffer.clear();
+        updateResync();
         emit lateInputDiscarded(line);
+        if (lateReading && contentUsable)
+            deliverLate(answered, line);
     }
     updateResync();
+}
+
+void LinkEngine::deliverLate(const OwedAnswer& owed, const QByteArray& line)
+{
+    // Late is not wrong: the answer is its own query's, so it counts for that quantity (an
+    // instrument that always answers late is still read, and still there), but it proves no
+    // healthy link.
+    ReplyOutcome outcome;
+    const quint64 outerQueryLine = m_answeringQueryLine;
+    m_answeringQueryLine = owed.line;
+    if (m_replyHandler)
+        outcome = m_replyHandler(owed.kind, line);
+    m_answeringQueryLine = outerQueryLine;
+    if (outcome.valid) {
+        m_answeredSinceOpen = true;
+        noteAnswer(true);
+    }
 }
 
 void LinkEngine::handleLine(const QByteArray& line, bool contentUsable)

@@ -14,9 +14,11 @@
 
 namespace vd {
 
-// A query whose answer has not come yet: its line serial and whether it is a marker.
+// A query whose answer has not come yet: its line serial, its reply kind and whether it is a
+// marker.
 struct OwedAnswer {
     quint64 line = 0;
+    quint8 kind = 0;
     bool marker = false;
 };
 
@@ -52,7 +54,8 @@ enum class OpenFailure { None, NotConfigured, DeviceNotFound, InUseOrDenied, Set
 // identification. After a reply time-out the timed-out query stays owed and the engine sends
 // the marker ("*IDN?"): once a marker's answer or the late answer itself has come, no earlier
 // answer can still be on its way, and the next query goes out. However late an answer is, it
-// is never taken for another question; a lost answer is proved lost by the marker's answer.
+// is never taken for another question (it still counts for its own); a lost answer is proved
+// lost by the marker's answer.
 class LinkEngine : public QObject
 {
     Q_OBJECT
@@ -156,7 +159,9 @@ signals:
     // A complete line arrived (after the reply handler and the end of the transaction).
     void lineReceived(const QByteArray& line);
     // A line that answers an earlier question than the one open (a late answer, a marker's
-    // answer): thrown away.
+    // answer): it ends no transaction. A late answer to a reading query still goes to the
+    // reply handler as the answer to its own query (answeredQueryLine() tells which), so an
+    // instrument that always answers late is still read; it never sets LinkOk.
     void lateInputDiscarded(const QByteArray& bytes);
     // Connected, but the instrument has stopped answering (see ContactLostQueries).
     void contactLost();
@@ -175,6 +180,7 @@ private:
     QIODevice& device();
     void handlePortLost();
     void takeLine(const QByteArray& line, bool contentUsable);
+    void deliverLate(const OwedAnswer& owed, const QByteArray& line);
     void handleLine(const QByteArray& line, bool contentUsable);
     bool isMarkerReply(const QByteArray& line) const;
     void settleThrough(std::deque<OwedAnswer>::iterator last);

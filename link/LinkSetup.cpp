@@ -60,14 +60,16 @@ void LinkSetup::onPortLost()
     m_recoveringLostPort = true;
     if (!m_inSetup)
         retryLater();
-    // A network instrument that lets us connect and then closes before a single answer is
-    // refusing us, usually for another client it serves: say so once, as for a port in use.
+    // A network instrument that lets us connect and then closes again and again before a
+    // single answer is refusing us, usually for another client it serves: say so once, as
+    // for a port in use. Once may be the instrument still letting go of our last connection.
     if (m_engine->isNetworkPort() && !m_engine->answeredSinceOpen()) {
-        if (!m_failureReported) {
+        if (++m_closedBeforeAnswer >= ClosesBeforeTelling && !m_failureReported) {
             m_failureReported = true;
             emit openFailed(m_engine->lossText());
         }
     } else {
+        m_closedBeforeAnswer = 0;
         m_failureReported = false;
     }
 }
@@ -140,6 +142,7 @@ void LinkSetup::InitCommPara()
                 m_poller->setPollingEnabled(true);
                 m_recoveringLostPort = false;
                 m_failureReported = false;
+                m_closedBeforeAnswer = 0;
                 completed = true;
                 m_engine->setConnectionState(ConnectionState::Connected);
                 emit setupCompleted();

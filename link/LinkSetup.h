@@ -25,6 +25,8 @@ public:
     static constexpr int RetryDelay = 1000;
     static constexpr int IdentificationWait = 400;
     static constexpr int QueryWait = 300;
+    // Connections a network instrument closes before answering, in a row, before it is told.
+    static constexpr int ClosesBeforeTelling = 3;
 
     LinkSetup(LinkEngine* engine, PowerCommands* commands, InstrumentState* state, Poller* poller,
               QObject* parent = nullptr);
@@ -67,6 +69,7 @@ private:
     bool m_recoveringLostPort = false;
     bool m_failureReported = false;  // one message per lost-port episode
     bool m_inSetup = false;
+    int m_closedBeforeAnswer = 0;
 };
 
 } // namespace vd

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <cstdlib>
 
 namespace vd {
 
@@ -39,13 +40,21 @@ QString ReadingLogFormat::fileName(const QDate& day)
 }
 
 // Local time conversion is the expensive part of a row; readings come many to
-// a second, so the second's text is made once.
+// a second, so the second's text is made once. The cache is keyed on the
+// second since the epoch, not on the local text: when the clocks go back the
+// same local second comes again with another offset.
 void ReadingLogFormat::cacheSecond(qint64 second)
 {
     if (second == m_cachedSecond)
         return;
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000, Qt::LocalTime);
     m_secondPrefix = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.")).toLatin1();
+    const int offsetMinutes = local.offsetFromUtc() / 60;
+    const int minutes = std::abs(offsetMinutes);
+    const char offset[7] = {offsetMinutes < 0 ? '-' : '+', char('0' + minutes / 600),    char('0' + minutes / 60 % 10),
+                            ':',                           char('0' + minutes % 60 / 10), char('0' + minutes % 10),
+                            m_decimalComma ? ';' : ','};
+    m_offsetSuffix = QByteArray(offset, 7);
     m_cachedDate = local.date();
     m_cachedSecond = second;
 }
@@ -54,6 +63,14 @@ QDate ReadingLogFormat::localDate(qint64 msecsSinceEpoch)
 {
     cacheSecond(floorSecond(msecsSinceEpoch));
     return m_cachedDate;
+}
+
+bool ReadingLogFormat::rowHasOffset(const QByteArray& rowStart)
+{
+    if (rowStart.size() < TimeWidth)
+        return false;
+    const char sign = rowStart.at(TimeWidth - 6);
+    return (sign == '+' || sign == '-') && rowStart.at(TimeWidth - 3) == ':';
 }
 
 bool ReadingLogFormat::appendRow(const LoggedReading& r, QByteArray* out)
@@ -70,9 +87,10 @@ bool ReadingLogFormat::appendRow(const LoggedReading& r, QByteArray* out)
     QByteArray value = QByteArray::number(r.value, 'f', 4);
     if (m_decimalComma)
         value.replace('.', ',');
-    char ms[4] = {char('0' + millis / 100), char('0' + millis / 10 % 10), char('0' + millis % 10), sep};
+    const char ms[3] = {char('0' + millis / 100), char('0' + millis / 10 % 10), char('0' + millis % 10)};
     out->append(m_secondPrefix);
-    out->append(ms, 4);
+    out->append(ms, 3);
+    out->append(m_offsetSuffix);
     out->append(q);
     out->append(sep);
     out->append(value);

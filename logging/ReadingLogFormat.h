@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QtGlobal>
+#include <limits>
 
 namespace vd {
 
@@ -18,12 +19,18 @@ struct LoggedReading
 };
 
 // The text of the reading log: `time,quantity,value` with an ISO-8601 local
-// time to the millisecond and four decimals. Under a decimal-comma locale the
-// fields are separated by ';' and the decimal mark is ',', as spreadsheets of
-// that locale expect; the header line shows which by its own separator.
+// time to the millisecond followed by its UTC offset (`+02:00`, `+00:00`,
+// never `Z`), so the hour repeated when the clocks go back is told apart and
+// every row's time has the same width; four decimals for the value. Under a
+// decimal-comma locale the fields are separated by ';' and the decimal mark is
+// ',', as spreadsheets of that locale expect; the header line shows which by
+// its own separator.
 class ReadingLogFormat
 {
 public:
+    // "yyyy-MM-ddTHH:mm:ss.zzz+hh:mm"
+    static constexpr int TimeWidth = 29;
+
     explicit ReadingLogFormat(bool decimalComma = false);
 
     bool decimalComma() const { return m_decimalComma; }
@@ -33,6 +40,9 @@ public:
     bool appendRow(const LoggedReading& reading, QByteArray* out);
     // The local calendar day a reading belongs to (the file it goes into).
     QDate localDate(qint64 msecsSinceEpoch);
+    // Whether a row (from its start) carries the UTC offset of this format;
+    // rows written by earlier versions do not.
+    static bool rowHasOffset(const QByteArray& rowStart);
 
     static QString fileName(const QDate& day);  // voltdeck-YYYY-MM-DD.csv
     static const char* quantity(int channel);   // "V", "I", "DVM" or nullptr
@@ -41,8 +51,9 @@ private:
     void cacheSecond(qint64 second);
 
     bool m_decimalComma;
-    qint64 m_cachedSecond = -1;
+    qint64 m_cachedSecond = std::numeric_limits<qint64>::min();
     QByteArray m_secondPrefix;  // "yyyy-MM-ddTHH:mm:ss." of the cached second
+    QByteArray m_offsetSuffix;  // "+hh:mm" and the field separator
     QDate m_cachedDate;
 };
 

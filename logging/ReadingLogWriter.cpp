@@ -13,6 +13,7 @@ namespace vd {
 
 namespace {
 constexpr int MaxFilesPerDay = 100;
+constexpr int MaxWriteBytes = 1 << 20;
 
 QString errorText(int error)
 {
@@ -53,12 +54,14 @@ ReadingLogWriter::~ReadingLogWriter()
     closeFile();
 }
 
-void ReadingLogWriter::configure(const QString& folder, bool decimalComma)
+void ReadingLogWriter::configure(quint64 generation, const QString& folder, bool decimalComma)
 {
     closeFile();
+    m_generation = generation;
     m_folder = folder;
     m_format = ReadingLogFormat(decimalComma);
     m_failed = false;
+    m_replaced = false;
 }
 
 void ReadingLogWriter::closeFile()
@@ -69,36 +72,64 @@ void ReadingLogWriter::closeFile()
     m_day = QDate();
 }
 
+void ReadingLogWriter::tryAgain()
+{
+    m_failed = false;
+}
+
 void ReadingLogWriter::fail(Failure failure, const QString& path, int error)
 {
     closeFile();
     m_failed = true;
-    emit failed(failure, path, errorText(error));
+    m_replaced = false;
+    emit failed(m_generation, failure, path, errorText(error));
 }
 
 void ReadingLogWriter::write(const QVector<LoggedReading>& rows)
 {
-    if (m_failed) {
-        emit taken(int(rows.size()));
-        return;
+    const int written = m_failed ? 0 : writeRows(rows);
+    const QVector<LoggedReading> unwritten =
+        written == 0 ? rows : written == rows.size() ? QVector<LoggedReading>() : rows.mid(written);
+    emit taken(m_generation, int(rows.size()), unwritten);
+}
+
+// The number of rows from the start that are in the file (or were not
+// readings at all); the rest could not be written.
+int ReadingLogWriter::writeRows(const QVector<LoggedReading>& rows)
+{
+    if (m_fd >= 0 && !heldFileIsAtPath()) {
+        closeFile();
+        m_replaced = true;
     }
     QByteArray bytes;
-    bytes.reserve(int(rows.size()) * 40);
-    for (const LoggedReading& r : rows) {
+    int first = 0;  // the first row not in the file yet
+    for (int i = 0; i < rows.size(); ++i) {
+        const LoggedReading& r = rows.at(i);
         const QDate day = m_format.localDate(r.msecsSinceEpoch);
-        if (day != m_day) {
-            // The rows of the old day go into the old day's file.
+        // The rows of the old day go into the old day's file; a long backlog
+        // goes in pieces, so a disk with a little room takes what fits.
+        if (day != m_day || bytes.size() >= MaxWriteBytes) {
             if (!bytes.isEmpty() && !appendBytes(bytes))
-                break;
+                return first;
             bytes.clear();
-            if (!openDay(day))
-                break;
+            first = i;
+            if (day != m_day && !openDay(day))
+                return first;
         }
         m_format.appendRow(r, &bytes);
     }
-    if (!m_failed && !bytes.isEmpty())
-        appendBytes(bytes);
-    emit taken(int(rows.size()));
+    if (!bytes.isEmpty() && !appendBytes(bytes))
+        return first;
+    return int(rows.size());
+}
+
+bool ReadingLogWriter::heldFileIsAtPath() const
+{
+    struct stat held {};
+    struct stat atPath {};
+    if (::fstat(m_fd, &held) != 0 || ::stat(QFile::encodeName(m_path).constData(), &atPath) != 0)
+        return false;
+    return held.st_dev == atPath.st_dev && held.st_ino == atPath.st_ino;
 }
 
 bool ReadingLogWriter::openDay(const QDate& day)
@@ -118,6 +149,10 @@ bool ReadingLogWriter::openDay(const QDate& day)
         if (usable) {
             m_day = day;
             m_path = path;
+            if (m_replaced) {
+                m_replaced = false;
+                emit fileReplaced(m_generation, path);
+            }
             return true;
         }
     }
@@ -126,7 +161,10 @@ bool ReadingLogWriter::openDay(const QDate& day)
 }
 
 // Opens (or creates) one candidate file. `usable` is false when the file
-// holds rows of the other decimal convention (or is not a log of ours).
+// holds rows of the other decimal convention, rows without UTC offsets, or is
+// not a log of ours. Old rows get no new ones beneath them because a column
+// with one time format is what a spreadsheet or pandas reads in one go; the
+// next free file of the day is the rule the decimal convention already follows.
 bool ReadingLogWriter::openFile(const QString& path, bool* usable)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -148,7 +186,13 @@ bool ReadingLogWriter::openFile(const QString& path, bool* usable)
     if (size > 0) {
         QByteArray first(header.size(), '\0');
         const ssize_t n = ::pread(fd, first.data(), size_t(first.size()), 0);
-        if (n != header.size() || first != header) {
+        QByteArray firstRow(ReadingLogFormat::TimeWidth, '\0');
+        const ssize_t rowBytes = size > off_t(header.size())
+            ? ::pread(fd, firstRow.data(), size_t(firstRow.size()), off_t(header.size()))
+            : 0;
+        // A first row shorter than a time is torn and is cut below.
+        const bool oldRows = rowBytes == firstRow.size() && !ReadingLogFormat::rowHasOffset(firstRow);
+        if (n != header.size() || first != header || oldRows) {
             ::close(fd);
             *usable = false;
             return true;

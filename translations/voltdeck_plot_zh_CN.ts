@@ -148,6 +148,33 @@
         <source>Cannot save the picture &quot;%1&quot;: %2</source>
         <translation>无法保存图像“%1”：%2</translation>
     </message>
+    <message>
+        <source>Cannot open the plot file &quot;%1&quot;: %2</source>
+        <translation>无法打开图表文件“%1”：%2</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to save the plot file &quot;%1&quot;.</source>
+        <translation>内存不足，无法保存图表文件“%1”。</translation>
+    </message>
+    <message>
+        <source>Cannot save the plot file &quot;%1&quot;: %2</source>
+        <translation>无法保存图表文件“%1”：%2</translation>
+    </message>
+</context>
+<context>
+    <name>vd::PlotFileWork</name>
+    <message>
+        <source>The plot file &quot;%1&quot; is too large to be opened with the memory available.</source>
+        <translation>图表文件“%1”太大，可用内存不足以打开它。</translation>
+    </message>
+    <message>
+        <source>Cannot open the plot file &quot;%1&quot;: %2</source>
+        <translation>无法打开图表文件“%1”：%2</translation>
+    </message>
+    <message>
+        <source>The plot file &quot;%1&quot; cannot be opened: its points do not fit in the memory set aside for the plot, and the plot history file cannot take them: %2</source>
+        <translation>无法打开图表文件“%1”：其数据点超出为图表预留的内存，而图表历史文件也无法容纳它们：%2</translation>
+    </message>
 </context>
 <context>
     <name>vd::PltFile</name>
@@ -192,6 +219,10 @@
         <translation>图表文件“%1”的装载已取消。</translation>
     </message>
     <message>
+        <source>the line is too long</source>
+        <translation>该行过长</translation>
+    </message>
+    <message>
         <source>nothing may follow the end line</source>
         <translation>结束行之后不能再有内容</translation>
     </message>
@@ -233,6 +264,13 @@
     </message>
 </context>
 <context>
+    <name>vd::ReadingStore</name>
+    <message>
+        <source>The plot history file &quot;%1&quot; still cannot be written and the plot holds %2 MB more than its memory budget: the oldest readings are dropped from the plot.</source>
+        <translation>图表历史文件“%1”仍然无法写入，图表已比其内存预算多占用 %2 MB：最早的读数将从图表中丢弃。</translation>
+    </message>
+</context>
+<context>
     <name>vd::HistoryFile</name>
     <message>
         <source>Cannot create the plot history folder &quot;%1&quot;.</source>
@@ -247,8 +285,8 @@
         <translation>无法创建图表历史文件“%1”：%2</translation>
     </message>
     <message>
-        <source>Cannot write the plot history file &quot;%1&quot;: %2. The plot keeps further readings in memory.</source>
-        <translation>无法写入图表历史文件“%1”：%2。图表把之后的读数保留在内存中。</translation>
+        <source>Cannot write the plot history file &quot;%1&quot;: %2. The plot keeps further readings in memory and tries again.</source>
+        <translation>无法写入图表历史文件“%1”：%2。图表把之后的读数保留在内存中，并会再次尝试写入。</translation>
     </message>
 </context>
 </TS>

@@ -36,6 +36,25 @@ inline qint64 rssBytes()
     return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
+// The highest resident memory since start or since resetPeakRss().
+inline qint64 peakRssBytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+inline bool resetPeakRss()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
 inline void print(const char* name, double value, const char* unit, const QString& note)
 {
     std::printf("%s: %.3f %s (%s)\n", name, value, unit, qPrintable(note));

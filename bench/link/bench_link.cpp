@@ -13,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace vd;
@@ -150,6 +151,44 @@ bool benchSetPointLatency(const Figures& bare)
     return f.samples > 0;
 }
 
+// Every voltage answer lost, at 9600 baud: from each lost question to the next reading
+// question. The reply time-out is the floor; what is above it is the resynchronisation.
+bool benchLostReplyRecovery()
+{
+    SimThread simThread;
+    PtySimulator* sim = simThread.sim();
+    sim->setLineSettings(SimLineSettings{});
+    sim->setPaced(true);
+    if (!simThread.start())
+        return false;
+    Link link;
+    if (!link.connectTo(sim->devicePath()))
+        return false;
+    sim->setLateAnswers("MEAS:VOLT?", 1, -1);
+    link.startPolling();
+    runEventsFor(3000);
+    link.poller.stop();
+    const auto lines = sim->receivedLines();
+    QList<double> recoveries;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).line != "MEAS:VOLT?")
+            continue;
+        for (int j = i + 1; j < lines.size(); ++j) {
+            if (lines.at(j).line.startsWith("MEAS:")) {
+                recoveries.append((lines.at(j).usecs - lines.at(i).usecs) / 1000.0);
+                break;
+            }
+        }
+    }
+    if (recoveries.isEmpty())
+        return false;
+    std::sort(recoveries.begin(), recoveries.end());
+    const double median = recoveries.at(recoveries.size() / 2);
+    std::printf("lost_reply_recovery: %.0f ms median over %d losses (ratio %.2f to the %d ms reply time-out)\n",
+                median, int(recoveries.size()), median / LinkEngine::ReplyTimeout, LinkEngine::ReplyTimeout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,5 +201,6 @@ int main(int argc, char** argv)
     printBare("bare_write_latency", bare);
     ok = bare.samples > 0 && ok;
     ok = benchSetPointLatency(bare) && ok;
+    ok = benchLostReplyRecovery() && ok;
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // How many rows a second the reading log's writer puts on disk, beside the
-// plain way (QTextStream, a QDateTime text per row) on the same readings.
+// plain way (QTextStream, a QDateTime text with its UTC offset per row) on the
+// same readings.
 #include "ReadingLogWriter.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     const qint64 start = QDateTime(QDate(2026, 12, 13), QTime(8, 0), Qt::LocalTime).toMSecsSinceEpoch();
 
     ReadingLogWriter writer;
-    writer.configure(dir.filePath(QStringLiteral("ours")), false);
+    writer.configure(1, dir.filePath(QStringLiteral("ours")), false);
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < Rows; i += Batch)
@@ -48,9 +49,11 @@ int main(int argc, char** argv)
     t.restart();
     out << "time,quantity,value\n";
     for (int i = 0; i < Rows; i += Batch) {
-        for (const LoggedReading& r : batch(start, i))
-            out << QDateTime::fromMSecsSinceEpoch(r.msecsSinceEpoch).toString(Qt::ISODateWithMs) << ','
-                << names[r.channel] << ',' << QString::number(r.value, 'f', 4) << '\n';
+        for (const LoggedReading& r : batch(start, i)) {
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(r.msecsSinceEpoch);
+            out << local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs) << ',' << names[r.channel]
+                << ',' << QString::number(r.value, 'f', 4) << '\n';
+        }
         out.flush();
     }
     plainFile.close();

@@ -52,8 +52,15 @@ ReadingLogPanel::ReadingLogPanel(SettingsStore& settings, ReadingLogger* logger,
         const QSignalBlocker quiet(m_toggle);
         m_toggle->setChecked(on);
     });
+    // Nobody may be at the bench: the notices inform and wait for nobody.
     connect(m_logger, &ReadingLogger::failed, this, [this](const QString& message) {
-        ErrorBox::MyErrorProc(message, window());
+        ErrorBox::inform(message, window());
+    });
+    connect(m_logger, &ReadingLogger::resumed, this, [this](const QString& message) {
+        ErrorBox::inform(message, window());
+    });
+    connect(m_logger, &ReadingLogger::fileReplaced, this, [this](const QString& path) {
+        ErrorBox::inform(ReadingLogger::replacedMessage(path), window());
     });
     retranslate();
 }

@@ -14,10 +14,10 @@ class SettingsStore;
 
 // The plot window's logging row: a toggle, a folder chooser and the folder in
 // use. It keeps section [Logging] and the logger in step: the operator's
-// choices are written at once and kept across restarts; a logger that stops
-// by itself (full disk, unwritable folder) unticks the toggle and shows its
-// message, leaving the setting as the operator chose it, so the next start
-// tries again.
+// choices are written at once and kept across restarts. Only the operator
+// unticks the toggle: a log that cannot be written keeps trying, and what the
+// logger has to tell (a failure, its end, a file replaced) is shown in boxes
+// that wait for nobody.
 class ReadingLogPanel : public QWidget
 {
     Q_OBJECT

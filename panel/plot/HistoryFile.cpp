@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -71,9 +72,12 @@ std::unique_ptr<HistoryFile> HistoryFile::create(const QString& folder, QString*
         *error = tr("Cannot create the plot history folder \"%1\".").arg(shown);
         return nullptr;
     }
-    const QString path = QDir(folder).filePath(QStringLiteral("history-%1-%2%3")
+    // A process may hold several (the live readings, an opened plot file).
+    static std::atomic<int> serial{0};
+    const QString path = QDir(folder).filePath(QStringLiteral("history-%1-%2-%3%4")
                                                    .arg(QCoreApplication::applicationPid())
                                                    .arg(QDateTime::currentMSecsSinceEpoch())
+                                                   .arg(++serial)
                                                    .arg(fileSuffix()));
     auto lock = std::make_unique<QLockFile>(lockPath(path));
     lock->setStaleLockTime(0);
@@ -108,8 +112,9 @@ HistoryFile::~HistoryFile()
 qint64 HistoryFile::write(const Chunk& chunk)
 {
     if (!writeAll(m_fd, reinterpret_cast<const char*>(&chunk), RecordBytes, m_end)) {
-        m_error = tr("Cannot write the plot history file \"%1\": %2. The plot keeps further readings in memory.")
-                      .arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(std::strerror(errno)));
+        m_reason = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = tr("Cannot write the plot history file \"%1\": %2. The plot keeps further readings in memory and tries again.")
+                      .arg(QDir::toNativeSeparators(m_path), m_reason);
         return -1;
     }
     const qint64 offset = m_end;

@@ -41,6 +41,8 @@ public:
     // Any thread: reads the record at `offset` into *into.
     bool read(qint64 offset, Chunk* into) const;
     QString lastError() const { return m_error; }
+    // The system's reason alone, for messages of the file's users.
+    QString lastReason() const { return m_reason; }
 
     // GUI thread: the record at `offset` from the cache, read on a miss; null
     // when the file cannot be read. Valid until the next call.
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     qint64 m_end = 0;
     QString m_error;
+    QString m_reason;
     std::vector<Slot> m_slots;
     int m_capacity = 4;
     quint64 m_clock = 0;

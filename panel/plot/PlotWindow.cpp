@@ -16,11 +16,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTimer>
+#include <QThread>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace vd {
 
@@ -198,7 +196,7 @@ void PlotWindow::onStoreAppended(int channel)
     if (!m_loaded)
         return;
     const ReadingSeries& live = m_store->series(channel);
-    (*m_loaded)[size_t(channel)].append(live.lastTime() + m_liveOffset, live.lastValue());
+    m_loaded->append(channel, live.lastTime() + m_liveOffset, live.lastValue());
 }
 
 void PlotWindow::reject()
@@ -209,8 +207,8 @@ void PlotWindow::reject()
     }
     // A running wait must end when the program closes; everything else that
     // would close the window waits for the file work to finish.
-    if (AppClosing::isSet() && m_progress) {
-        m_progress->cancel = true;
+    if (AppClosing::isSet() && m_work) {
+        m_work->cancel();
         m_rejectWhenIdle = true;
     }
 }
@@ -223,69 +221,76 @@ void PlotWindow::setBusy(bool busy)
     m_cancel->setEnabled(!busy);
 }
 
-bool PlotWindow::runWithProgress(const QString& label, PltFile::Progress* progress,
-                                 const std::function<bool()>& work)
+bool PlotWindow::runWithProgress(const QString& label, const PlotFileWork::Job& job, const QString& outOfMemory,
+                                 const QString& failed, QString* error)
 {
     // The file work runs on a worker thread; this thread keeps drawing and
     // taking readings, and shows progress once it takes longer than half a second.
     setBusy(true);
-    m_progress = progress;
-    std::atomic<bool> done{false};
-    bool ok = false;
-    std::thread worker([&] {
-        ok = work();
-        done = true;
-    });
+    m_cancelledByOperator = false;
+    PlotFileWork work;
+    m_work = &work;
     QProgressDialog dialog(label, tr("Cancel"), 0, 1000, this);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(500);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
-    connect(&dialog, &QProgressDialog::canceled, this, [progress] { progress->cancel = true; });
     QEventLoop loop;
-    QTimer tick;
-    tick.setInterval(30);
-    connect(&tick, &QTimer::timeout, &loop, [&] {
-        const qint64 total = progress->total;
-        if (total > 0)
-            dialog.setValue(int(std::min<qint64>(999, progress->done * 1000 / total)));
-        if (done)
-            loop.quit();
+    bool done = false;
+    connect(&work, &PlotFileWork::progressed, &dialog, &QProgressDialog::setValue);
+    connect(&work, &PlotFileWork::finished, &loop, [&] {
+        done = true;
+        loop.quit();
     });
-    tick.start();
+    connect(&dialog, &QProgressDialog::canceled, this, [this, &work] {
+        m_cancelledByOperator = true;
+        work.cancel();
+    });
+    work.start(job, outOfMemory, failed);
     if (!done)
         loop.exec();
-    worker.join();
-    m_progress = nullptr;
+    work.wait();
+    m_work = nullptr;
     setBusy(false);
     if (m_rejectWhenIdle) {
         m_rejectWhenIdle = false;
         QDialog::reject();
     }
-    return ok;
+    if (!work.succeeded())
+        *error = work.error();
+    return work.succeeded();
 }
 
 bool PlotWindow::loadPlotFile(const QString& path, QString* error)
 {
     if (m_busy)
         return false;
-    auto loaded = std::make_unique<PltFile::Channels>();
-    PltFile::Progress progress;
-    const bool ok = runWithProgress(tr("Loading plot file..."), &progress,
-                                    [&] { return PltFile::load(path, loaded.get(), error, &progress); });
-    if (!ok)
+    const QString name = QDir::toNativeSeparators(path);
+    const QString folder = m_store ? m_store->historyFolder() : QString();
+    const qint64 budget = m_store ? m_store->budgetBytes() : 0;
+    QThread* const home = thread();
+    std::unique_ptr<ReadingStore> loaded;
+    const PlotFileWork::Job job = [&](PltFile::Progress* progress, QString* jobError) {
+        loaded = PlotFileWork::loadIntoStore(path, folder, budget, home, progress, jobError);
+        return loaded != nullptr;
+    };
+    if (!runWithProgress(tr("Loading plot file..."), job,
+                         PlotFileWork::tooLargeMessage(path),
+                         tr("Cannot open the plot file \"%1\": %2").arg(name), error))
         return false;
+    connect(loaded.get(), &ReadingStore::historyFailed, this,
+            [](const QString& message) { ErrorBox::inform(message); }, Qt::QueuedConnection);
     double loadedNewest = 0.0;
     double liveNewest = 0.0;
     for (int c = 0; c < ReadingPlot::ChannelCount; ++c) {
-        if (!(*loaded)[size_t(c)].isEmpty())
-            loadedNewest = std::max(loadedNewest, (*loaded)[size_t(c)].lastTime());
+        if (!loaded->series(c).isEmpty())
+            loadedNewest = std::max(loadedNewest, loaded->series(c).lastTime());
         if (m_store && !m_store->series(c).isEmpty())
             liveNewest = std::max(liveNewest, m_store->series(c).lastTime());
     }
     m_liveOffset = std::max(0.0, loadedNewest - liveNewest);
     for (int c = 0; c < ReadingPlot::ChannelCount; ++c)
-        m_plot->setSeries(c, &(*loaded)[size_t(c)]);
+        m_plot->setSeries(c, &loaded->series(c));
     m_loaded = std::move(loaded);
     m_plot->refreshNow();
     return true;
@@ -300,9 +305,13 @@ bool PlotWindow::savePlotFile(const QString& path, QString* error)
         if (const ReadingSeries* s = m_plot->series(c))
             data[size_t(c)] = s->snapshot();
     }
-    PltFile::Progress progress;
-    return runWithProgress(tr("Saving plot file..."), &progress,
-                           [&] { return PltFile::save(path, data, error, &progress); });
+    const QString name = QDir::toNativeSeparators(path);
+    const PlotFileWork::Job job = [&](PltFile::Progress* progress, QString* jobError) {
+        return PltFile::save(path, data, jobError, progress);
+    };
+    return runWithProgress(tr("Saving plot file..."), job,
+                           tr("There is not enough memory to save the plot file \"%1\".").arg(name),
+                           tr("Cannot save the plot file \"%1\": %2").arg(name), error);
 }
 
 bool PlotWindow::savePicture(const QString& path, QString* error)
@@ -361,7 +370,7 @@ bool PlotWindow::openPlotFile(const QString& path)
 {
     QString error;
     const bool ok = loadPlotFile(path, &error);
-    if (!ok && !error.isEmpty())
+    if (!ok && !error.isEmpty() && !m_cancelledByOperator)
         showError(error);
     return ok;
 }
@@ -370,7 +379,7 @@ bool PlotWindow::savePlotFileAs(const QString& path)
 {
     QString error;
     const bool ok = savePlotFile(path, &error);
-    if (!ok && !error.isEmpty())
+    if (!ok && !error.isEmpty() && !m_cancelledByOperator)
         showError(error);
     return ok;
 }

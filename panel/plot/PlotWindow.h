@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PltFile.h"
+#include "PlotFileWork.h"
 #include "WindowPlot.h"
 
 #include <QDialog>
@@ -17,7 +17,9 @@ class ReadingStore;
 
 // The large plot view, created once at start-up and kept for the whole run.
 // It draws the store's readings until a plot file is loaded; then it draws the
-// loaded points, and live readings keep being appended after them.
+// loaded points, and live readings keep being appended after them. A loaded
+// file goes into a store of its own, held within the live store's memory
+// budget by a history file of its own beside the live one.
 class PlotWindow : public QDialog
 {
     Q_OBJECT
@@ -71,7 +73,8 @@ private:
     QString askPlotFileName(bool save);
     void showError(const QString& message);
     void onStoreAppended(int channel);
-    bool runWithProgress(const QString& label, PltFile::Progress* progress, const std::function<bool()>& work);
+    bool runWithProgress(const QString& label, const PlotFileWork::Job& job, const QString& outOfMemory,
+                         const QString& failed, QString* error);
     void setBusy(bool busy);
 
     ReadingStore* m_store;
@@ -93,10 +96,11 @@ private:
     PictureButton* m_saveBmp = nullptr;
     PictureButton* m_open = nullptr;
     PictureButton* m_save = nullptr;
-    std::unique_ptr<PltFile::Channels> m_loaded;
+    std::unique_ptr<ReadingStore> m_loaded;
     double m_liveOffset = 0.0;  // keeps live points after the loaded ones in time
     bool m_busy = false;
-    PltFile::Progress* m_progress = nullptr;  // of the file work in progress
+    PlotFileWork* m_work = nullptr;  // the file work in progress
+    bool m_cancelledByOperator = false;
     bool m_rejectWhenIdle = false;
 };
 

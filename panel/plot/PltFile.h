@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <functional>
 
 namespace vd {
 
@@ -18,12 +19,15 @@ namespace vd {
 //
 // Numbers are written in their shortest round-trip form, so a saved plot loads
 // back bit for bit. The end line lets a truncated file be told from a short one.
+// Files are read a block at a time, never whole, so lines longer than
+// LongestLine bytes are refused.
 class PltFile
 {
     Q_DECLARE_TR_FUNCTIONS(vd::PltFile)
 public:
     static constexpr int ChannelCount = 3;
     static constexpr int Version = 1;
+    static constexpr qint64 LongestLine = 4096;
     using Channels = std::array<ReadingSeries, ChannelCount>;
     using Snapshots = std::array<ReadingSeries::Snapshot, ChannelCount>;
 
@@ -33,13 +37,21 @@ public:
         std::atomic<qint64> done{0};
         std::atomic<qint64> total{0};
         std::atomic<bool> cancel{false};
+        // Called on the working thread each time done moves on.
+        std::function<void()> moved;
     };
+    // Takes each point as it is read; false stops the reading, and read()
+    // then returns false with *error left to the caller.
+    using PointSink = std::function<bool(int channel, double seconds, double value)>;
 
     static QByteArray magic() { return QByteArrayLiteral("VOLTDECK-PLOT"); }
 
-    // Both leave *out untouched and give a message naming the file (and line)
-    // when they fail.
+    // All give a message naming the file (and line) when they fail.
     static bool save(const QString& path, const Snapshots& data, QString* error, Progress* progress = nullptr);
+    // The file's points in file order, as they are read: a failure may come
+    // after points went to the sink.
+    static bool read(const QString& path, const PointSink& sink, QString* error, Progress* progress = nullptr);
+    // The whole file into memory; *out is left untouched on failure.
     static bool load(const QString& path, Channels* out, QString* error, Progress* progress = nullptr);
     static bool parse(const char* data, qint64 size, const QString& displayName, Channels* out, QString* error,
                       Progress* progress = nullptr);

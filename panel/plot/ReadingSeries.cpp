@@ -134,7 +134,8 @@ const ReadingSeries::Chunk* ReadingSeries::chunk(qint64 k) const
 {
     if (k >= m_firstInMemory)
         return m_chunks[size_t(k)].get();
-    return m_history ? m_history->cached(m_offsets[size_t(k)]) : nullptr;
+    const qint64 offset = m_offsets[size_t(k)];
+    return m_history && offset >= 0 ? m_history->cached(offset) : nullptr;
 }
 
 double ReadingSeries::time(qint64 i) const
@@ -326,6 +327,18 @@ bool ReadingSeries::spillOldest()
     return true;
 }
 
+void ReadingSeries::dropOldest()
+{
+    if (!canSpill())
+        return;
+    m_offsets.push_back(-1);
+    std::shared_ptr<Chunk>& done = m_chunks[size_t(m_firstInMemory)];
+    if (m_history && done.use_count() == 1)
+        m_history->keepSpare(std::move(done));
+    done.reset();
+    ++m_firstInMemory;
+}
+
 ReadingSeries::Snapshot ReadingSeries::snapshot() const
 {
     Snapshot s;
@@ -345,7 +358,8 @@ const ReadingSeries::Chunk* ReadingSeries::Snapshot::readSpilled(qint64 k) const
     if (!r.buffer)
         r.buffer = std::make_unique<Chunk>();
     r.index = -1;
-    if (!m_file || size_t(k) >= m_offsets.size() || !m_file->read(m_offsets[size_t(k)], r.buffer.get())) {
+    if (!m_file || size_t(k) >= m_offsets.size() || m_offsets[size_t(k)] < 0
+        || !m_file->read(m_offsets[size_t(k)], r.buffer.get())) {
         r.failed = true;
         return nullptr;
     }

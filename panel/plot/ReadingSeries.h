@@ -66,6 +66,11 @@ public:
             return c ? c->value[i & (ChunkSize - 1)] : qQNaN();
         }
         bool failed() const { return m_reader && m_reader->failed; }
+        // A chunk dropped from memory without reaching the history file: its points are gone.
+        bool isLost(qint64 chunk) const
+        {
+            return size_t(chunk) < m_offsets.size() && m_offsets[size_t(chunk)] < 0;
+        }
 
     private:
         friend class ReadingSeries;
@@ -161,14 +166,21 @@ public:
     // the history file and frees it. False when there is none or the write failed.
     bool spillOldest();
     bool canSpill() const { return m_firstInMemory + 1 < qint64(m_chunks.size()); }
+    // Frees the oldest chunk still in memory (never the one being filled)
+    // without writing it anywhere, for when the history file cannot take it.
+    // Its points read as NaN from then on; the statistics, the coarser levels
+    // and the index buckets' times still include them.
+    void dropOldest();
+    // Chunks no longer in memory, whether in the history file or dropped.
     qint64 spilledChunks() const { return m_firstInMemory; }
+    qint64 inMemoryChunks() const { return qint64(m_chunks.size()) - m_firstInMemory; }
 
 private:
     void closeBuckets();
     const Chunk* chunk(qint64 k) const;
 
     std::vector<std::shared_ptr<Chunk>> m_chunks;  // null once spilled
-    std::vector<qint64> m_offsets;                 // of the spilled chunks, in the history file
+    std::vector<qint64> m_offsets;                 // of the spilled chunks in the history file, -1 if dropped
     qint64 m_firstInMemory = 0;
     std::shared_ptr<HistoryFile> m_history;
     std::vector<std::vector<MinMax>> m_levels;  // level 2 = m_levels[0]

@@ -2,6 +2,8 @@
 
 #include "HistoryFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace vd {
@@ -51,7 +53,9 @@ void ReadingStore::attachHistory(std::unique_ptr<HistoryFile> file, qint64 budge
 {
     m_history = std::move(file);
     m_budget = budgetBytes;
-    m_historyBroken = false;
+    m_overflow = std::max(budgetBytes / 4, MinOverflowBytes);
+    m_failing = m_failureReported = m_dropReported = false;
+    m_retryDelayMs = FirstRetryMs;
     if (m_history) {
         // A sixteenth of the budget for reading back, counted in full from the
         // start (the cache fills while drawing, when nothing is spilled): a
@@ -73,28 +77,55 @@ qint64 ReadingStore::spilledChunks() const
     return n;
 }
 
+QString ReadingStore::historyFolder() const
+{
+    return m_history ? QFileInfo(m_history->path()).absolutePath() : QString();
+}
+
+ReadingSeries* ReadingStore::channelToSpill()
+{
+    // The channel with the most chunks in memory gives up its oldest.
+    ReadingSeries* fullest = nullptr;
+    qint64 most = 0;
+    for (auto& s : m_series) {
+        if (s.canSpill() && s.inMemoryChunks() > most) {
+            most = s.inMemoryChunks();
+            fullest = &s;
+        }
+    }
+    return fullest;
+}
+
 void ReadingStore::keepWithinBudget()
 {
-    if (m_historyBroken)
-        return;
     while (memoryBytes() > m_budget) {
-        // The channel with the most chunks in memory gives up its oldest.
-        ReadingSeries* oldest = nullptr;
-        qint64 most = 0;
-        for (auto& s : m_series) {
-            const qint64 inMemory = qint64(s.size() + ReadingSeries::ChunkSize - 1) / ReadingSeries::ChunkSize
-                - s.spilledChunks();
-            if (s.canSpill() && inMemory > most) {
-                most = inMemory;
-                oldest = &s;
+        ReadingSeries* fullest = channelToSpill();
+        if (!fullest)
+            return;  // only the chunks being filled are left
+        if (!m_failing || m_clock.elapsed() >= m_retryAtMs) {
+            if (fullest->spillOldest()) {
+                m_failing = false;
+                m_retryDelayMs = FirstRetryMs;
+                continue;
+            }
+            m_failing = true;
+            m_retryAtMs = m_clock.elapsed() + m_retryDelayMs;
+            m_retryDelayMs = std::min(2 * m_retryDelayMs, LongestRetryMs);
+            if (!m_failureReported) {
+                m_failureReported = true;
+                emit historyFailed(m_history->lastError());
             }
         }
-        if (!oldest)
-            return;  // only the chunks being filled are left
-        if (!oldest->spillOldest()) {
-            m_historyBroken = true;
-            emit historyFailed(m_history->lastError());
+        if (memoryBytes() <= m_budget + m_overflow)
             return;
+        fullest->dropOldest();
+        m_droppedPoints += ReadingSeries::ChunkSize;
+        if (!m_dropReported) {
+            m_dropReported = true;
+            emit historyFailed(tr("The plot history file \"%1\" still cannot be written and the plot holds "
+                                  "%2 MB more than its memory budget: the oldest readings are dropped from the plot.")
+                                   .arg(QDir::toNativeSeparators(m_history->path()))
+                                   .arg(m_overflow >> 20));
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "ServerConnection.h"
+#include "RecordServerTr.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -11,10 +12,7 @@
 namespace vd {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("vd::RecordServer", text);
-}
+using recordserver::tr;
 
 bool has(const QString& text, const char* part)
 {

@@ -1,4 +1,5 @@
 #include "ServerProbe.h"
+#include "RecordServerTr.h"
 
 #include "ServerConnection.h"
 #include "ServerSchema.h"
@@ -8,10 +9,7 @@
 namespace vd {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("vd::RecordServer", text);
-}
+using recordserver::tr;
 } // namespace
 
 QString probeRecordServer(const RecordServerConfig& config)

@@ -1,4 +1,5 @@
 #include "ServerSchema.h"
+#include "RecordServerTr.h"
 
 #include "ServerConnection.h"
 
@@ -11,10 +12,7 @@ namespace vd {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("vd::RecordServer", text);
-}
+using recordserver::tr;
 
 // Any fixed number: every set-up takes the same lock.
 constexpr qint64 kMigrationLock = 0x766f6c7464656b;

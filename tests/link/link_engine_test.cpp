@@ -243,12 +243,12 @@ void LinkEngineTest::lateReplyAfterTimeOut()
     QVERIFY(rig.engine.isResynchronising());
     QVERIFY(!rig.engine.readyForQuery());
 
-    // The link shows as down at 500 ms; the answer comes at 600 ms, is thrown away whole and
-    // does not count as a working link.
+    // The link shows as down at 500 ms; the answer comes at 600 ms: it ends no transaction and
+    // does not count as a working link, but it is the DVM's own answer and is read as such.
     QTRY_VERIFY_WITH_TIMEOUT(discarded.count() > 0, 1500);
     QTRY_VERIFY_WITH_TIMEOUT(rig.engine.readyForQuery(), 500);
     QCOMPARE(lines.count(), 0);
-    QCOMPARE(rig.state.MeasuredDvm, 2.5);
+    QCOMPARE(rig.state.MeasuredDvm, 7.5);
     QVERIFY(!rig.engine.LinkOk());
     QCOMPARE(linkOk.count(), 1);
     QCOMPARE(linkOk.at(0).at(0).toBool(), false);
@@ -260,7 +260,7 @@ void LinkEngineTest::lateReplyAfterTimeOut()
     rig.commands.SendPowerReadMeasVoltage(300);
     QVERIFY(rig.engine.ReplyReceived());
     QVERIFY(rig.engine.LinkOk());
-    QCOMPARE(rig.state.MeasuredDvm, 2.5);
+    QCOMPARE(rig.state.MeasuredDvm, 7.5);
 }
 
 void LinkEngineTest::queryWaitsForResync()
@@ -277,7 +277,7 @@ void LinkEngineTest::queryWaitsForResync()
     rig.commands.SendPowerReadOutputState(300);
     QVERIFY(rig.engine.ReplyReceived());
     QCOMPARE(rig.state.OutputState, quint8(0));
-    QCOMPARE(rig.state.MeasuredDvm, 0.0);
+    QCOMPARE(rig.state.MeasuredDvm, 7.5);  // the late answer, read as its own quantity
     // The question went out only after the late answer had come and gone.
     const auto log = rig.sim.receivedLines();
     const auto at = [&](const QByteArray& text) {

@@ -134,9 +134,14 @@ void LinkPollerTest::heldFocusReadsOnlyThatQuantityUntilReleased()
     rig.sim.setFault(SimFault::Silent, true);  // one lost reply on the way
     QVERIFY(rig.waitForLines(before + 1));
     rig.sim.setFault(SimFault::Silent, false);
-    QVERIFY(rig.waitForLines(before + 8));
-    const QList<QByteArray> held = rig.lines().mid(before, 8);
-    for (const QByteArray& line : held)
+    // Reading questions only (the marker after the lost reply asks for no quantity).
+    const auto readingLines = [&] {
+        QList<QByteArray> lines = rig.lines().mid(before);
+        lines.removeAll(QByteArrayLiteral("*IDN?"));
+        return lines;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readingLines().size() >= 8, 5000);
+    for (const QByteArray& line : readingLines().mid(0, 8))
         QCOMPARE(line, query);
 
     rig.poller.releaseFocus();
@@ -169,6 +174,10 @@ void LinkPollerTest::oneOutstandingQuery()
     rig.sim.clearLog();
     rig.written.clear();
     rig.received.clear();
+    // A late line, used or dropped, is a reply line too.
+    connect(&rig.engine, &LinkEngine::lateInputDiscarded, &rig.engine, [&rig](const QByteArray& line) {
+        rig.received.append({rig.clock.nsecsElapsed() / 1000, line});
+    });
     rig.poller.start();
     rig.poller.setPollingEnabled(true);
     QTest::qWait(1500);
@@ -192,6 +201,8 @@ void LinkPollerTest::oneOutstandingQuery()
 
 void LinkPollerTest::silentInstrumentResumesWithNextQuery()
 {
+    // While the instrument is silent it is asked only for the marker, every reply time-out;
+    // when it answers again polling goes on with the quantity after the lost one.
     LinkRig rig;
     QVERIFY(rig.startPolling());
     QVERIFY(rig.waitForLines(3));
@@ -202,15 +213,19 @@ void LinkPollerTest::silentInstrumentResumesWithNextQuery()
     rig.written.clear();
     rig.poller.setPollQueryIndex(0);
     rig.poller.setPollingEnabled(true);
-    QVERIFY(rig.waitForLines(3, 3000));
+    QVERIFY(rig.waitForLines(4, 3000));
+    rig.sim.setFault(SimFault::Silent, false);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.lines().contains(kCurr), 2000);
     rig.poller.stop();
-    const QList<PtySimulator::LoggedLine> lines = rig.sim.receivedLines();
-    QCOMPARE(lines[0].line, kVolt);
-    QCOMPARE(lines[1].line, kCurr);
-    QCOMPARE(lines[2].line, kDvm);
-    // The reply time-out, then a time-out's worth of silence in case the answer is only late.
-    for (qint64 gap : rig.writtenGapsMs().mid(0, 2))
-        QVERIFY2(gap >= 799 && gap < 1100, qPrintable(QString::number(gap)));
+    const QList<QByteArray> lines = rig.lines();
+    QCOMPARE(lines.first(), kVolt);
+    const int next = int(lines.indexOf(kCurr));
+    QVERIFY(next >= 4);
+    for (int i = 1; i < next; ++i)
+        QCOMPARE(lines.at(i), QByteArray("*IDN?"));
+    const QList<qint64> gaps = rig.writtenGapsMs();
+    for (qint64 gap : gaps.mid(0, 3))
+        QVERIFY2(gap >= 399 && gap < 700, qPrintable(QString::number(gap)));
 }
 
 void LinkPollerTest::lateRepliesNeverChangeQuantity_data()

@@ -42,6 +42,7 @@ private slots:
     void lateAnswersNeverLandInAnotherQuantity_data();
     void lateAnswersNeverLandInAnotherQuantity();
     void networkInstrumentSwitchedOnAfterTheProgram();
+    void aHostNameThatDoesNotResolveIsReportedAsALookup();
     void connectingNeverHoldsTheWindow();
 
 private:
@@ -298,6 +299,24 @@ void LinkTransportsTest::lateAnswersNeverLandInAnotherQuantity()
     rig.poller.stop();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     QVERIFY(rig.engine.LinkOk());
+}
+
+void LinkTransportsTest::aHostNameThatDoesNotResolveIsReportedAsALookup()
+{
+    // The name is looked up on its own (a name server may answer "no such host" or not at
+    // all): never reported as an instrument that did not accept the connection.
+    LinkEngine engine;
+    QString error;
+    OpenFailure failure = OpenFailure::None;
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!engine.openPort({QStringLiteral("tcp://no-such-host.invalid:5025"), 9600, 0}, &error, &failure));
+    QVERIFY2(t.elapsed() < LinkEngine::TcpLookupTimeout + 1000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(error.contains(QStringLiteral("no-such-host.invalid")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("is not known")) || error.contains(QStringLiteral("looked up")), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("did not accept")), qPrintable(error));
+    QCOMPARE(failure, OpenFailure::Other);
+    QVERIFY(!engine.isOpen());
 }
 
 void LinkTransportsTest::networkInstrumentSwitchedOnAfterTheProgram()

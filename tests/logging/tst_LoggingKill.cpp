@@ -77,7 +77,7 @@ private slots:
         QList<QByteArray> lines = text.split('\n');
         lines.removeLast();
         QCOMPARE(lines.first(), QStringLiteral("time%1quantity%1value").arg(separator).toLatin1());
-        const QRegularExpression row(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3})%1(V|I|DVM)%1-?\\d+%2\\d{4}$")
+        const QRegularExpression row(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d)%1(V|I|DVM)%1-?\\d+%2\\d{4}$")
                                          .arg(QRegularExpression::escape(separator), decimalMark));
         QString previous;
         for (int i = 1; i < lines.size(); ++i) {

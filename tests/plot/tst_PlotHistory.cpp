@@ -48,6 +48,23 @@ struct Readings
         }
     }
     qint64 size() const { return qint64(time[0].size()); }
+    void fill(ReadingStore& store, qint64 from, qint64 to) const
+    {
+        for (qint64 i = from; i < to; ++i)
+            for (int c = 0; c < 3; ++c)
+                store.append(c, time[c][size_t(i)], value[c][size_t(i)]);
+    }
+    // The whole-series statistics against a plain scan.
+    bool statisticsMatch(const ReadingStore& store) const
+    {
+        for (int c = 0; c < 3; ++c) {
+            const ReadingSeries& s = store.series(c);
+            const auto [lo, hi] = std::minmax_element(value[c].begin(), value[c].end());
+            if (s.size() != size() || s.minimum() != *lo || s.maximum() != *hi || s.lastValue() != value[c].back())
+                return false;
+        }
+        return true;
+    }
     void fill(ReadingStore& store, qint64 budget, bool* withinBudget = nullptr) const
     {
         for (qint64 i = 0; i < size(); ++i) {
@@ -111,6 +128,8 @@ private slots:
     void lostHistoryFileDoesNotBreakDrawing_data();
     void lostHistoryFileDoesNotBreakDrawing();
     void aFullDiskKeepsReadingsInMemory();
+    void spillingResumesOnceTheDiskHasRoom();
+    void readingsPastTheOverflowAreDroppedAndCounted();
 };
 
 // The history file's disk fills up: one report, and from then on every reading stays in memory,
@@ -145,6 +164,108 @@ void TestPlotHistory::aFullDiskKeepsReadingsInMemory()
         QCOMPARE(s.minimum(), lo);
         QCOMPARE(s.maximum(), hi);
         QCOMPARE(s.lastValue(), r.value[c].back());
+    }
+}
+
+// The disk fills, readings wait in memory; once there is room again (and the
+// back-off has passed) they go to the file: nothing lost, reported once.
+void TestPlotHistory::spillingResumesOnceTheDiskHasRoom()
+{
+    test::SmallDisk disk(24 * 1024);
+    if (!disk.isMounted())
+        QSKIP("needs root to mount a small tmpfs");
+    QString error;
+    auto file = HistoryFile::create(disk.path(QStringLiteral("history")), &error);
+    QVERIFY2(file, qPrintable(error));
+    QVERIFY(disk.fillLeaving(600 * 1024));  // room for two chunks
+    ReadingStore store;
+    QSignalSpy failed(&store, &ReadingStore::historyFailed);
+    store.attachHistory(std::move(file), 2 * MB);
+    const Readings r(260000, 5);
+    const qint64 firstPart = 200000;
+    r.fill(store, 0, firstPart);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(store.historyFailing());
+    const qint64 spilledBeforeRoom = store.spilledChunks();
+    QVERIFY(spilledBeforeRoom >= 1);
+    QVERIFY(store.memoryBytes() > 2 * MB);
+    QVERIFY(store.memoryBytes() <= 2 * MB + store.overflowBytes());
+
+    QVERIFY(QFile::remove(disk.path(QStringLiteral("filler"))));
+    QTest::qSleep(int(ReadingStore::FirstRetryMs) + 100);
+    r.fill(store, firstPart, r.size());
+    QVERIFY(!store.historyFailing());
+    QVERIFY(store.spilledChunks() > spilledBeforeRoom + 20);
+    QVERIFY2(store.memoryBytes() <= 2 * MB, qPrintable(QString::number(store.memoryBytes())));
+    QCOMPARE(store.droppedPoints(), 0);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(r.statisticsMatch(store));
+    for (int c = 0; c < 3; ++c) {
+        const ReadingSeries& s = store.series(c);
+        for (qint64 i = 0; i < r.size(); ++i) {
+            if (s.time(i) != r.time[c][size_t(i)] || s.value(i) != r.value[c][size_t(i)])
+                QFAIL(qPrintable(QStringLiteral("channel %1 point %2 differs").arg(c).arg(i)));
+        }
+    }
+}
+
+// A disk that stays full: memory grows by the allowance past the budget and no
+// further; the oldest chunks go, counted and reported once; the rest is drawn
+// and saved.
+void TestPlotHistory::readingsPastTheOverflowAreDroppedAndCounted()
+{
+    test::SmallDisk disk(1024);
+    if (!disk.isMounted())
+        QSKIP("needs root to mount a small tmpfs");
+    QString error;
+    auto file = HistoryFile::create(disk.path(QStringLiteral("history")), &error);
+    QVERIFY2(file, qPrintable(error));
+    QVERIFY(disk.fillLeaving(0));
+    ReadingStore store;
+    QSignalSpy failed(&store, &ReadingStore::historyFailed);
+    store.attachHistory(std::move(file), 2 * MB);
+    const qint64 bound = 2 * MB + store.overflowBytes();
+    const Readings r(600000, 8);
+    bool withinBound = true;
+    r.fill(store, bound, &withinBound);
+    QVERIFY(withinBound);
+    QVERIFY(store.memoryBytes() <= bound);
+    QVERIFY(store.memoryBytes() > bound - 2 * HistoryFile::RecordBytes);
+    QCOMPARE(failed.count(), 2);
+    QVERIFY2(failed.at(1).at(0).toString().contains(QLatin1String("dropped")),
+             qPrintable(failed.at(1).at(0).toString()));
+
+    qint64 lost = 0;
+    QTemporaryDir dir;
+    PltFile::Snapshots snapshots;
+    for (int c = 0; c < 3; ++c) {
+        const ReadingSeries& s = store.series(c);
+        const qint64 lostHere = s.spilledChunks() * ReadingSeries::ChunkSize;
+        lost += lostHere;
+        QVERIFY(std::isnan(s.value(lostHere - 1)));
+        for (qint64 i = lostHere; i < r.size(); i += 101)
+            QCOMPARE(s.value(i), r.value[c][size_t(i)]);
+        snapshots[size_t(c)] = s.snapshot();
+    }
+    QVERIFY(lost > 0);
+    QCOMPARE(store.droppedPoints(), lost);
+    QVERIFY(r.statisticsMatch(store));
+
+    TwinPlots plots;
+    plots.spilled->setSeries(&store.series(0));
+    plots.show(r.time[0].front(), r.time[0].back());
+    QVERIFY(!plots.spilled->screenSegments().isEmpty());
+    QVERIFY(!hasNonFinite(plots.spilled->screenSegments()));
+
+    const QString path = dir.filePath(QStringLiteral("kept.plt"));
+    QVERIFY2(PltFile::save(path, snapshots, &error), qPrintable(error));
+    PltFile::Channels back;
+    QVERIFY2(PltFile::load(path, &back, &error), qPrintable(error));
+    for (int c = 0; c < 3; ++c) {
+        const qint64 kept = r.size() - store.series(c).spilledChunks() * ReadingSeries::ChunkSize;
+        QCOMPARE(back[size_t(c)].size(), kept);
+        QCOMPARE(back[size_t(c)].value(0), r.value[c][size_t(r.size() - kept)]);
+        QCOMPARE(back[size_t(c)].lastTime(), r.time[c].back());
     }
 }
 

@@ -123,6 +123,9 @@ void TestPltFile::badFilesAreRefusedNamingTheLine_data()
     QTest::newRow("NaN value") << head + "0\t1\tnan\nEND\t1\n" << QStringLiteral("Line 2");
     QTest::newRow("infinite time") << head + "0\tinf\t1\nEND\t1\n" << QStringLiteral("Line 2");
     QTest::newRow("a million columns in one line") << wide << QStringLiteral("Line 2");
+    QTest::newRow("a number of 5000 digits") << head + "0\t1\t" + QByteArray(5000, '7') + "\nEND\t1\n"
+                                             << QStringLiteral("Line 2");
+    QTest::newRow("megabytes without a line end") << QByteArray(3 << 20, 'x') << QStringLiteral("not a plot file (line 1)");
     QTest::newRow("two columns") << head + "0\t1\nEND\t1\n" << QStringLiteral("Line 2");
     QTest::newRow("unknown channel") << head + "3\t1\t1\nEND\t1\n" << QStringLiteral("Line 2");
     QTest::newRow("time goes back") << head + "0\t5\t1\n1\t1\t1\n0\t4\t1\nEND\t3\n" << QStringLiteral("Line 4");

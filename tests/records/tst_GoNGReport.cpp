@@ -203,29 +203,37 @@ QString lastLineOfPage(const QString& pdf, int page)
 }
 } // namespace
 
+// Pages in the rows count from the first page, or from the last when negative
+// (-1 is the last page): how many pages 330 rows take depends on the fonts the
+// machine lays the report out with, and each row means the same on any machine.
 void TestGoNGReport::printsThePagesChosen_data()
 {
     QTest::addColumn<PageRangeList>("ranges");
-    QTest::addColumn<QStringList>("pageNumbersPrinted");
-    QTest::newRow("pages 2-3") << PageRangeList{{2, 3}} << QStringList{"2", "3"};
-    QTest::newRow("pages 1 and 4") << PageRangeList{{1, 1}, {4, 4}} << QStringList{"1", "4"};
-    QTest::newRow("a range past the end prints what there is") << PageRangeList{{7, 99}}
-                                                                << QStringList{"7", "8"};
+    QTest::addColumn<QList<int>>("pagesPrinted");
+    QTest::newRow("pages 2-3") << PageRangeList{{2, 3}} << QList<int>{2, 3};
+    QTest::newRow("pages 1 and 4") << PageRangeList{{1, 1}, {4, 4}} << QList<int>{1, 4};
+    QTest::newRow("a range past the end prints what there is") << PageRangeList{{-2, 99}}
+                                                                << QList<int>{-2, -1};
 }
 
 void TestGoNGReport::printsThePagesChosen()
 {
     QFETCH(PageRangeList, ranges);
-    QFETCH(QStringList, pageNumbersPrinted);
+    QFETCH(QList<int>, pagesPrinted);
     const GoNGReport report(ReportCrossTab::fromRecords(runs(30, 10)));
-    QCOMPARE(report.pageCount(), 8);
+    const int pageCount = report.pageCount();
+    QVERIFY2(pageCount >= 5 && pageCount < 99, qPrintable(QString::number(pageCount)));
+    const auto onReport = [pageCount](int page) { return page > 0 ? page : pageCount + 1 + page; };
+    PageRangeList chosen;
+    for (const auto& range : ranges)
+        chosen.append({onReport(range.first), onReport(range.second)});
     const QString pdf = m_dir.filePath(QStringLiteral("chosen.pdf"));
-    QCOMPARE(printToPdf(report, pdf, ranges), int(pageNumbersPrinted.size()));
+    QCOMPARE(printToPdf(report, pdf, chosen), int(pagesPrinted.size()));
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    QCOMPARE(pdfPages(info), int(pageNumbersPrinted.size()));
+    QCOMPARE(pdfPages(info), int(pagesPrinted.size()));
     // Each sheet carries the report's own page number at its foot.
-    for (int sheet = 1; sheet <= pageNumbersPrinted.size(); ++sheet)
-        QCOMPARE(lastLineOfPage(pdf, sheet), pageNumbersPrinted.at(sheet - 1));
+    for (int sheet = 1; sheet <= pagesPrinted.size(); ++sheet)
+        QCOMPARE(lastLineOfPage(pdf, sheet), QString::number(onReport(pagesPrinted.at(sheet - 1))));
 }
 
 void TestGoNGReport::rangeBeyondTheReportPrintsNothing()

@@ -1,7 +1,10 @@
 // An exception escaping an event handler ends in the "Error" box and the
 // program goes on with its next event.
+#include "ErrorBox.h"
+#include "PlotHistorySetup.h"
 #include "PlotWindow.h"
 #include "ReadingStore.h"
+#include "SettingsStore.h"
 #include "Translations.h"
 #include "VoltdeckApplication.h"
 #include "Waits.h"
@@ -52,6 +55,16 @@ private:
     QTimer m_timer;
 };
 
+QList<QMessageBox*> visibleBoxes()
+{
+    QList<QMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            boxes.append(box);
+    }
+    return boxes;
+}
+
 bool hasChinese(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
@@ -70,6 +83,7 @@ private slots:
     void plotWindowStaysOpenWhileAFileLoadsOrSaves_data();
     void plotWindowStaysOpenWhileAFileLoadsOrSaves();
     void programCloseEndsABusyPlotWindowQuietly();
+    void plotHistoryFailureInformsWithoutWaiting();
     void escapedExceptionShowsErrorBoxAndTheProgramGoesOn()
     {
         QStringList titles;
@@ -91,6 +105,32 @@ private slots:
         QTRY_VERIFY(later);
         QCOMPARE(texts, QStringList{QStringLiteral("port exploded")});
         QCOMPARE(titles, QStringList{QStringLiteral("Error")});
+    }
+    void informingBoxWaitsForNobody()
+    {
+        // What happens while nobody is at the bench is told in a box that returns at once,
+        // holds no input from the window, and is raised rather than stacked when said again.
+        QWidget window;
+        window.show();
+        QElapsedTimer t;
+        t.start();
+        ErrorBox::inform(QStringLiteral("instrument gone"), &window);
+        ErrorBox::inform(QStringLiteral("instrument gone"), &window);
+        ErrorBox::inform(QStringLiteral("log folder full"), &window);
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QStringList shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                QCOMPARE(box->objectName(), QStringLiteral("ErrorBox"));
+                QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
+                QCOMPARE(box->windowModality(), Qt::NonModal);
+                shown << box->text();
+            }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("instrument gone"), QStringLiteral("log folder full")}));
+        QVERIFY(!QApplication::activeModalWidget());
+        BoxCloser closer;
+        QTRY_COMPARE(closer.boxes.size(), 2);
     }
 };
 
@@ -225,6 +265,40 @@ void TestErrorBox::programCloseEndsABusyPlotWindowQuietly()
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("cut.plt"))));
     QTest::qWait(60);
     QCOMPARE(closer.boxes.size(), 0);
+}
+
+// Nobody may be at the bench when the history file fails: the notice leaves
+// the program running, and a second one with the same text is not stacked.
+void TestErrorBox::plotHistoryFailureInformsWithoutWaiting()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("syscfg.ini")));
+    QObject owner;
+    ReadingStore* store = createReadingStore(settings, &owner);
+    QVERIFY(store->historyFile());
+    const QString message = QStringLiteral("Cannot write the plot history file: No space left on device.");
+    // A box that waited for a click would hold this test: close such boxes now
+    // and then, so it fails instead.
+    QTimer guard;
+    connect(&guard, &QTimer::timeout, this, [] {
+        for (QMessageBox* box : visibleBoxes())
+            box->done(QMessageBox::Ok);
+    });
+    guard.start(3000);
+    emit store->historyFailed(message);
+    emit store->historyFailed(message);
+    QTRY_COMPARE(visibleBoxes().size(), 1);
+    QMessageBox* shown = visibleBoxes().first();
+    QCOMPARE(shown->text(), message);
+    QCOMPARE(shown->windowTitle(), QStringLiteral("Error"));
+    QCOMPARE(shown->windowModality(), Qt::NonModal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // The readings go on while the box is open.
+    store->append(0, 1.0, 2.0);
+    QTest::qWait(50);
+    QCOMPARE(visibleBoxes().size(), 1);
+    QCOMPARE(store->series(0).size(), 1);
+    shown->close();
 }
 
 int main(int argc, char** argv)

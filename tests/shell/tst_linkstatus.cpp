@@ -156,8 +156,9 @@ private slots:
 
     void refusedClickThenReconnect()
     {
-        // The adapter is not there at start: the error box, then a click on the output switch
-        // is refused with a notice; once the port is back the link connects and the notice goes.
+        // The adapter is not there at start: the error box (retries go on behind it), then a click
+        // on the output switch is refused with a notice; once the port is back the link connects
+        // by itself and the notice goes.
         ShellFixture f;
         QVERIFY(f.startSim());
         const QString link = f.dir.filePath(QStringLiteral("ttyLater"));
@@ -165,7 +166,7 @@ private slots:
         f.startWindow({{QStringLiteral("CommPort"), link}});
         MainWindow* w = f.window.get();
         QTRY_COMPARE_WITH_TIMEOUT(closer.texts.size(), 1, 3000);
-        QCOMPARE(w->engine()->connectionState(), ConnectionState::Closed);
+        QCOMPARE(w->engine()->connectionState(), ConnectionState::Recovering);
 
         auto* output = find<SwitchImage>(w, "ImageOutputState");
         QVERIFY(output->isEnabled());

@@ -115,8 +115,8 @@ private slots:
         const QString text = closer.texts.first();
         QVERIFY2(text.contains(QStringLiteral("/nonexistent/port")), qPrintable(text));
         QVERIFY(!f.window->engine()->isOpen());
-        // No retry is scheduled for a port that cannot be opened.
-        QVERIFY(!f.window->linkSetup()->isScheduled());
+        // The retry was armed before the box: a port that appears later is taken quietly.
+        QVERIFY(f.window->linkSetup()->isScheduled());
     }
 
     void portFailureSaysHowToChooseAnotherPort_data()

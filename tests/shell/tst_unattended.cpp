@@ -96,7 +96,7 @@ private slots:
         MessageBoxCloser closer;
         f.startWindow();
         MainWindow* w = f.window.get();
-        QTRY_COMPARE_WITH_TIMEOUT(closer.texts.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(closer.texts.size(), 1, 8000);
         QVERIFY2(closer.texts.first().contains(f.portPath()), qPrintable(closer.texts.first()));
         QVERIFY2(closer.texts.first().contains(QStringLiteral("another program holds")), qPrintable(closer.texts.first()));
         QTest::qWait(2500);
