@@ -51,6 +51,12 @@ RunnerSession::RunnerSession(const RunnerOptions& options, const TestScheme& sch
             settleUpload(false);
     });
     connect(&m_sink, &RecordSinkRouter::deliveryChanged, this, [this](const DeliveryState& state) {
+        if (!state.damagedSpool.isEmpty() && state.damagedSpool != m_toldDamaged) {
+            m_toldDamaged = state.damagedSpool;
+            m_out->message(tr("The local record spool was damaged: it was moved to %1, where its runs are kept for "
+                              "recovery, and a new spool was started.")
+                               .arg(QDir::toNativeSeparators(state.damagedSpool)));
+        }
         if (m_pending && needsPerson(state))
             settleUpload(false);
     });

@@ -76,6 +76,7 @@ private:
     bool m_serverSlow = false;  // a wait ran out: later runs (but the last) are not held up
     std::optional<std::pair<int, QString>> m_deferredEnd;
     bool m_outputOff = false;
+    QString m_toldDamaged;
 };
 
 } // namespace vd

@@ -1,5 +1,6 @@
 #include "ServerRecordSink.h"
 
+#include "RecordServerTr.h"
 #include "ServerConnection.h"
 #include "SpoolUploader.h"
 
@@ -12,10 +13,7 @@
 namespace vd {
 
 namespace {
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("vd::RecordServer", text);
-}
+using recordserver::tr;
 } // namespace
 
 ServerRecordSink::ServerRecordSink(const RecordServerConfig& config, const QString& spoolPath, QObject* parent)

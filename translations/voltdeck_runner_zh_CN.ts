@@ -302,5 +302,9 @@ With a record server in the settings every run goes into the local spool first a
         <source>The run waits in the spool %1: the record server does not have it (%2). The next start of this program or of the window sends it.</source>
         <translation>本次测试在缓存 %1 中等待：记录服务器尚未收到（%2）。本程序或窗口程序下次启动时会上传。</translation>
     </message>
+    <message>
+        <source>The local record spool was damaged: it was moved to %1, where its runs are kept for recovery, and a new spool was started.</source>
+        <translation>本地记录缓存已损坏：已移至 %1，其中的测试记录保留以便恢复，并已启用新的缓存。</translation>
+    </message>
 </context>
 </TS>

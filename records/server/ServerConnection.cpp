@@ -151,8 +151,9 @@ int ServerConnection::socketDescriptor() const
     const PqSocket socketOf = pqSocket();
     if (!socketOf || !isOpen())
         return -1;
+    // The driver hands out its PGconn (registered as "pg_conn*", the struct's own name).
     const QVariant handle = database().driver()->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
         return -1;
     const void* connection = *static_cast<void* const*>(handle.constData());
     return connection ? socketOf(connection) : -1;

@@ -80,7 +80,7 @@ as_operator "$root/usr/bin/voltdeck-run" "$home/check.Gng" > "$home/run.txt" \
 if [ -n "${VOLTDECK_PG_HOST:-}" ]; then
   psql=/usr/lib/postgresql/15/bin/psql
   [ -x "$psql" ] || psql=psql
-  pg() { PGPASSWORD="$VOLTDECK_PG_PASSWORD" "$psql" -q -X -v ON_ERROR_STOP=1 -h "$VOLTDECK_PG_HOST" -p "$VOLTDECK_PG_PORT" \
+  pg() { PGOPTIONS="-c client_min_messages=warning" PGPASSWORD="$VOLTDECK_PG_PASSWORD" "$psql" -q -X -v ON_ERROR_STOP=1 -h "$VOLTDECK_PG_HOST" -p "$VOLTDECK_PG_PORT" \
     -U "$VOLTDECK_PG_USER" "$@"; }
   pg -d postgres -c "DROP DATABASE IF EXISTS vd_package WITH (FORCE)" -c "CREATE DATABASE vd_package" \
     -c "DO \$\$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'vd_package_station') THEN
