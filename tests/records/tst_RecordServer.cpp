@@ -13,7 +13,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <arpa/inet.h>
 #include <csignal>
 #include <memory>

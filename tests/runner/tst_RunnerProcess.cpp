@@ -8,7 +8,7 @@
 
 #include <QProcess>
 #include <QTcpServer>
-#include <QtTest>
+#include <QTest>
 #include <csignal>
 
 using namespace vd;

@@ -5,7 +5,7 @@
 
 #include <QLabel>
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 using namespace vd;
