@@ -1,9 +1,17 @@
-# voltdeck_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [SERIAL])
+# voltdeck_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [TIMING] [SERIAL]
+#                   [LOCKS <resources...>])
 # One Qt Test executable, registered with CTest, run offscreen and in the C
 # locale, so results never depend on the machine's regional settings (tests
 # that need another locale set it themselves).
+# How it shares the machine under ctest -j:
+#   TIMING  it judges the program's own timing (wire rhythm, reply windows, latency): only one
+#           such test runs at a time, beside tests that merely wait for an outcome; each forgives
+#           stalls of the whole machine (tests/support/MachineStalls.h);
+#   SERIAL  it must have the machine to itself: nothing else runs meanwhile;
+#   LOCKS   it uses something only one test at a time may use (the record server it stops and
+#           starts).
 function(voltdeck_add_test name)
-  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;TIMING" "TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
@@ -12,8 +20,14 @@ function(voltdeck_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LANG=C.UTF-8;LC_ALL=C.UTF-8;LANGUAGE=")
+  set(locks ${T_LOCKS})
+  if(T_TIMING)
+    list(APPEND locks voltdeck_timing)
+  endif()
+  if(locks)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
   if(T_SERIAL)
-    # Timing-sensitive tests (wire rhythm, latency) must not share the CPU with others.
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()

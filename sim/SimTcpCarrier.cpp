@@ -62,6 +62,13 @@ bool SimTcpCarrier::open(QString* error)
 
 void SimTcpCarrier::close()
 {
+    // Stop listening before the client is dropped: a program that sees its connection go and
+    // reconnects at once must be refused, not taken by a listener about to close.
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
     if (m_client) {
         QTcpSocket* client = m_client;
         m_client = nullptr;
@@ -71,11 +78,6 @@ void SimTcpCarrier::close()
         client->deleteLater();
         m_hasClient = false;
         emit clientChanged(false, QString());
-    }
-    if (m_server) {
-        m_server->close();
-        m_server->deleteLater();
-        m_server = nullptr;
     }
     m_listening = false;
 }

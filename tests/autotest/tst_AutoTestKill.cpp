@@ -7,7 +7,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

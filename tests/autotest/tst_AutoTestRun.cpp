@@ -7,7 +7,8 @@
 #include "Waits.h"
 
 #include <QRegularExpression>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace vd;
 

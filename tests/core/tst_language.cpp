@@ -1,7 +1,7 @@
 #include "Language.h"
 
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

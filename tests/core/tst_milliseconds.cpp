@@ -1,6 +1,6 @@
 #include "Milliseconds.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "DecimalSeparators.h"
 #include "HotKeyText.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 using namespace vd;

@@ -2,7 +2,7 @@
 #include "LinkRig.h"
 
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 using namespace vd;

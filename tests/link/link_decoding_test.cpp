@@ -1,7 +1,7 @@
 #include "DecimalSeparators.h"
 #include "ReplyDecoding.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

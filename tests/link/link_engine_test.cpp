@@ -3,7 +3,7 @@
 
 #include <QSignalSpy>
 #include <algorithm>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

@@ -3,7 +3,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 
 using namespace vd;

@@ -3,7 +3,8 @@
 #include "LinkRig.h"
 #include "LinkSetPointPath.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace vd;
 

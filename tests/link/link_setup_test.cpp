@@ -2,7 +2,7 @@
 #include "Translations.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

@@ -3,7 +3,7 @@
 // later, so the minimum stays within a fifth of the nominal value unless the constant moved.
 #include "LinkRig.h"
 
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 
 using namespace vd;

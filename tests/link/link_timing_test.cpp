@@ -3,7 +3,7 @@
 #include "Waits.h"
 
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

@@ -9,7 +9,10 @@ deb=$(readlink -f "$1")
 scratch=$(mktemp -d /tmp/voltdeck-deb.XXXXXX)
 sim_pid=
 cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  if [ -n "$sim_pid" ]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -47,11 +50,14 @@ else
   chmod -R a-w "$prog"
 fi
 op_env=()
-as_operator() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen \
-  LANG=C.UTF-8 "${op_env[@]}" "${run_as[@]}" "$@"; }
+operator_env=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8)
+as_operator() { "${operator_env[@]}" "${op_env[@]}" "${run_as[@]}" "$@"; }
 
 link=$home/psu-link
-as_operator "$root/usr/bin/psu-sim" --link "$link" --log > "$scratch/sim.log" 2>&1 &
+# Started as a plain command, not through the function: env and setpriv exec
+# into the simulator, so $! is the simulator itself and the kill at exit ends it
+# (a backgrounded function would be a subshell whose child outlives it).
+"${operator_env[@]}" "${run_as[@]}" "$root/usr/bin/psu-sim" --link "$link" --log > "$scratch/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
 [ -e "$link" ] || { echo "FAIL: the installed simulator did not start"; cat "$scratch/sim.log"; exit 1; }

@@ -20,7 +20,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 using namespace vd::test;

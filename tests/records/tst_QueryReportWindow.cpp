@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QStyle>
-#include <QtTest>
+#include <QTest>
 #include <numeric>
 
 using namespace vd;

@@ -4,7 +4,7 @@
 #include "RecordsFixture.h"
 #include "Translations.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 using namespace records_test;

@@ -15,7 +15,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <arpa/inet.h>
 #include <csignal>
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 #include "ReportCrossTab.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

@@ -13,7 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 #include <csignal>
 
 class TestCrashSafety : public QObject

@@ -12,7 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 
 #include <vector>
 

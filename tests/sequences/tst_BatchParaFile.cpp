@@ -6,7 +6,7 @@
 #include "SettingsKeys.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

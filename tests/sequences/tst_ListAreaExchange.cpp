@@ -3,7 +3,7 @@
 #include "ListRig.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

@@ -6,7 +6,7 @@
 #include "ListLayout.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

@@ -5,7 +5,7 @@
 #include "ListProgramModel.h"
 
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "IniText.h"
 
 #include <QStringEncoder>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

@@ -1,6 +1,6 @@
 #include "SettingsKeys.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

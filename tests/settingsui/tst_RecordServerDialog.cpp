@@ -14,7 +14,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

@@ -1,6 +1,6 @@
 #include "SerialPortNaming.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 

@@ -14,7 +14,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>

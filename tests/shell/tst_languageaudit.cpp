@@ -23,7 +23,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 using namespace vd::test;

@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QTcpServer>
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 using namespace vd;

@@ -8,7 +8,7 @@
 #include "SwitchImage.h"
 
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 using namespace vd::test;

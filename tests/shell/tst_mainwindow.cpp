@@ -20,7 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 using namespace vd::test;

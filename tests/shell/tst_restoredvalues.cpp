@@ -6,7 +6,7 @@
 #include "BoundedSpinBox.h"
 
 #include <QLabel>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 using namespace vd::test;

@@ -5,7 +5,7 @@
 #include "SettingsStore.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 
