@@ -4,6 +4,7 @@
 #include "ControlLocker.h"
 #include "DataFolder.h"
 #include "ErrorBox.h"
+#include "Instance.h"
 #include "HotKeyPanel.h"
 #include "InstrumentState.h"
 #include "KeypadPanel.h"
@@ -259,6 +260,10 @@ void MainWindow::FormCreate()
     m_pages->SetPageControlShow(0);
     if (m_settings->usingFallbackFolder())
         m_statusBar->setSettingsFolderNote(QFileInfo(m_settings->SettingsFilePath()).absolutePath());
+    if (SettingsStore::instanceStartedFromSharedSettings()) {
+        const QString name = Instance::current();
+        m_statusBar->showStartNote([name] { return tr("Instance %1 starts from a copy of the main settings").arg(name); });
+    }
     m_linkSetup->schedule(100);
 }
 
@@ -269,8 +274,7 @@ void MainWindow::ChangeLanguage(quint8 language)
 
 void MainWindow::retranslate()
 {
-    const QString title = tr("Power Monitor Software");
-    setWindowTitle(title);
+    setWindowTitle(tr("Power Monitor Software") + Instance::suffix(QStringLiteral(" - ")));
     m_buttonConfig->setText(tr("System Config"));
     m_buttonSave->setText(tr("Save Config"));
     m_buttonOpen->setText(tr("Open Config"));

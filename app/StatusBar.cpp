@@ -1,5 +1,7 @@
 #include "StatusBar.h"
 
+#include "Instance.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QWidget>
@@ -15,6 +17,7 @@ StatusBar::StatusBar(QWidget* window)
     , m_folder(new QLabel(window))
     , m_spool(new QLabel(window))
     , m_port(new QLabel(window))
+    , m_instance(new QLabel(window))
     , m_noticeTimer(this)
 {
     m_model->setObjectName(QStringLiteral("LabelStatusBarModel"));
@@ -26,8 +29,11 @@ StatusBar::StatusBar(QWidget* window)
     m_spool->setStyleSheet(QStringLiteral("color: #ffb03c;"));
     m_spool->hide();
     m_port->setObjectName(QStringLiteral("LabelStatusBarPort"));
+    m_instance->setObjectName(QStringLiteral("LabelStatusBarInstance"));
+    m_instance->setVisible(!Instance::current().isEmpty());
+    m_instance->setToolTip(Instance::current());
     m_port->hide();
-    for (QLabel* l : {m_model, m_system, m_comm, m_folder, m_port})
+    for (QLabel* l : {m_model, m_system, m_comm, m_folder, m_port, m_instance})
         l->setStyleSheet(QStringLiteral("color: #c9d6e2;"));
     m_notice->setStyleSheet(QStringLiteral("color: #ffb03c;"));
     m_folder->hide();
@@ -78,7 +84,7 @@ void StatusBar::setConnectionState(ConnectionState state)
 {
     // A refusal's notice explained the state that has just ended; why a sequence stopped
     // still matters until the instrument is back.
-    if (!m_noticeSticky || state == ConnectionState::Connected)
+    if (!m_noticeHeld && (!m_noticeSticky || state == ConnectionState::Connected))
         clearNotice();
     // An instrument given up is not working normally, whether or not the set-up has begun yet.
     if (state != ConnectionState::Connected && m_systemNormal)
@@ -100,6 +106,8 @@ void StatusBar::showNotice(std::function<QString()> text, bool sticky)
 {
     m_noticeText = std::move(text);
     m_noticeSticky = sticky;
+    m_noticeHeld = false;
+    m_noticeTimer.setInterval(NoticeDuration);
     m_notice->setText(m_noticeText());
     showAddressUnlessNotice();
     if (sticky)
@@ -108,8 +116,18 @@ void StatusBar::showNotice(std::function<QString()> text, bool sticky)
         m_noticeTimer.start();
 }
 
+void StatusBar::showStartNote(std::function<QString()> text)
+{
+    showNotice(std::move(text));
+    // Said at start, when the link's first states come and go: it stays its own time.
+    m_noticeHeld = true;
+    m_noticeTimer.start(StartNoteDuration);
+}
+
 void StatusBar::clearNotice()
 {
+    m_noticeHeld = false;
+    m_noticeTimer.setInterval(NoticeDuration);
     m_noticeText = nullptr;
     m_noticeSticky = false;
     m_noticeTimer.stop();
@@ -158,6 +176,8 @@ void StatusBar::retranslate()
     }
     SetStatusBarModel(m_identified);
     SetStatusBarComm(m_linkOk);
+    if (!Instance::current().isEmpty())
+        m_instance->setText(tr("Instance %1").arg(Instance::current()));
     if (m_noticeText)
         m_notice->setText(m_noticeText());
     if (m_systemNormal)

@@ -20,6 +20,7 @@ class StatusBar : public QObject
     Q_OBJECT
 public:
     static constexpr int NoticeDuration = 5000;
+    static constexpr int StartNoteDuration = 15000;
 
     explicit StatusBar(QWidget* window);
 
@@ -30,6 +31,7 @@ public:
     QLabel* folderLabel() const { return m_folder; }
     QLabel* spoolLabel() const { return m_spool; }  // the record-server field
     QLabel* portLabel() const { return m_port; }
+    QLabel* instanceLabel() const { return m_instance; }  // shown only for a named instance
 
     // The link's own signals: its indicator, its state, refused commands, and where a network
     // instrument is (a serial port's name is not shown, as before).
@@ -45,6 +47,8 @@ public:
     // sequence stopped by a lost link) stays while the set-up retries, until the link is
     // Connected again.
     void showNotice(std::function<QString()> text, bool sticky = false);
+    // A note at start that the link's first state changes leave alone (StartNoteDuration).
+    void showStartNote(std::function<QString()> text);
     void setSettingsFolderNote(const QString& folder);  // shown only when settings live elsewhere
     // The record-server field: delivered, runs waiting, or why they cannot be delivered (the
     // server's own words in its tooltip); hidden while records stay in local files.
@@ -64,6 +68,8 @@ private:
     QLabel* m_folder;
     QLabel* m_spool;
     QLabel* m_port;
+    QLabel* m_instance;
+    bool m_noticeHeld = false;
     QTimer m_noticeTimer;
     bool m_identified = false;
     bool m_linkOk = false;

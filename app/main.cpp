@@ -1,12 +1,18 @@
+#include "DataFolder.h"
 #include "IniFile.h"
+#include "Instance.h"
+#include "InstanceLock.h"
 #include "MainWindow.h"
 #include "SaveLoop.h"
 #include "ServerConnection.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
+#include "Translations.h"
 #include "VoltdeckApplication.h"
 
 #include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
@@ -33,10 +39,42 @@ int saveLoop(int argc, char** argv, int index)
         return 2;
     return vd::SaveLoop::run(QString::fromLocal8Bit(argv[index + 1]));
 }
+// --instance NAME, taken before any file is opened: every path below follows it.
+bool chooseInstance(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    bool given = false;
+    const QString name = vd::Instance::fromArguments(arguments, &given);
+    if (!given)
+        return true;
+    QString reason;
+    if (!vd::Instance::isValidName(name, &reason)) {
+        QCoreApplication app(argc, argv);
+        std::fputs((reason + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        return false;
+    }
+    vd::Instance::setCurrent(name);
+    return true;
+}
+
+// A second window on a running instance: told at once on standard error, and in a box
+// when somebody is at a screen to read it.
+int refuseSecondStart(const QString& message)
+{
+    std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::warning(nullptr, QStringLiteral("VoltDeck"), message);
+    return 3;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!chooseInstance(argc, argv))
+        return 2;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--set-port") == 0)
             return storePort(argc, argv);
@@ -52,9 +90,23 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the main window to FILE."), QStringLiteral("FILE"));
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"), QStringLiteral("Close the main window after MS milliseconds."), QStringLiteral("MS"));
     const QCommandLineOption windowSize(QStringLiteral("window-size"), QStringLiteral("Open the main window at WxH instead of maximised."), QStringLiteral("WxH"));
-    parser.addOptions({screenshot, quitAfter, windowSize});
+    const QCommandLineOption instance(QStringLiteral("instance"),
+                                      QStringLiteral("Run as instance NAME, with its own settings and files."),
+                                      QStringLiteral("NAME"));
+    parser.addOptions({instance, screenshot, quitAfter, windowSize});
     parser.addHelpOption();
     parser.process(app);
+
+    vd::InstanceLock instanceLock;
+    if (!vd::Instance::current().isEmpty()) {
+        // The refusal in the operator's language: the instance's settings name it.
+        vd::SettingsStore languageOnly(vd::SettingsStore::defaultSettingsFilePath());
+        languageOnly.ReadSysDecimalPara();
+        vd::Translations::apply(languageOnly.GetSysLanguage());
+        QString refusal;
+        if (!instanceLock.acquire(vd::DataFolder::standard(), vd::Instance::current(), &refusal))
+            return refuseSecondStart(refusal);
+    }
 
     int exitCode = 0;
     {

@@ -1,5 +1,7 @@
 #include "DataFolder.h"
 
+#include "Instance.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -18,11 +20,22 @@ QString choose(const QString& exeFolder, bool exeFolderWritable, const QString& 
     return userFolder;
 }
 
-QString standard(bool* usingUserFolder)
+QString shared(bool* usingUserFolder)
 {
     const QString exe = QCoreApplication::applicationDirPath();
     return choose(exe, !exe.isEmpty() && QFileInfo(exe).isWritable(),
                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), usingUserFolder);
+}
+
+QString standard(bool* usingUserFolder)
+{
+    const QString base = shared(usingUserFolder);
+    const QString instance = Instance::current();
+    if (instance.isEmpty())
+        return base;
+    const QString folder = Instance::folderIn(base, instance);
+    QDir().mkpath(folder);
+    return folder;
 }
 
 } // namespace vd::DataFolder

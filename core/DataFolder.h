@@ -13,7 +13,10 @@ namespace vd::DataFolder {
 QString choose(const QString& exeFolder, bool exeFolderWritable, const QString& userFolder,
                bool* usingUserFolder = nullptr);
 
-// choose() for this program's executable and this user.
+// choose() for this program's executable and this user: the folder every instance shares.
+QString shared(bool* usingUserFolder = nullptr);
+
+// Where this process keeps its files: shared(), or the current instance's folder below it.
 QString standard(bool* usingUserFolder = nullptr);
 
 } // namespace vd::DataFolder

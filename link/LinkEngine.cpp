@@ -76,8 +76,26 @@ bool LinkEngine::openPort(const LinkPortSettings& settings, QString* error, Open
             *failure = OpenFailure::SettingsRefused;
         return false;
     }
-    if (m_tcp)
-        return openTcp(address.host, address.tcpPort, address.display(), error, failure);
+    // Another VoltDeck process on this instrument would take every other reply: it is named,
+    // and the port is tried again as for a missing instrument.
+    QString held;
+    if (!m_claim.claim(m_tcp ? address.display() : address.serialName, &held)) {
+        if (m_tcp)
+            m_tcpName = address.display();
+        else
+            m_port.setPortName(address.serialName);
+        if (error)
+            *error = held;
+        if (failure)
+            *failure = OpenFailure::InUseOrDenied;
+        return false;
+    }
+    if (m_tcp) {
+        const bool connected = openTcp(address.host, address.tcpPort, address.display(), error, failure);
+        if (!connected)
+            m_claim.release();
+        return connected;
+    }
 
     const QString name = address.serialName;
     const int baud = BaudFromSetting(settings.CommBaud);
@@ -101,6 +119,7 @@ bool LinkEngine::openPort(const LinkPortSettings& settings, QString* error, Open
             *failure = kind;
         m_port.clearError();
         m_ignorePortErrors = false;
+        m_claim.release();
         return false;
     }
     if (failure)
@@ -242,6 +261,7 @@ void LinkEngine::closePort()
     forgetOwedAnswers();
     m_receiveBuffer.clear();
     m_discardingLine = false;
+    m_claim.release();
     if (!isOpen())
         return;
     m_ignorePortErrors = true;

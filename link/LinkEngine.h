@@ -1,4 +1,6 @@
 #pragma once
+#include "InstrumentClaim.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -199,6 +201,7 @@ private:
     QSerialPort m_port;
     QTcpSocket m_socket;
     bool m_tcp = false;      // the open (or last opened) port is the socket
+    InstrumentClaim m_claim;
     bool m_tcpOpen = false;  // connected, until closePort(): a dropped peer is handled as a loss
     QString m_tcpName;
     QTimer m_timerCommTimeOut;

@@ -1,5 +1,7 @@
 #include "ReadingLogFormat.h"
 
+#include "Instance.h"
+
 #include <QDateTime>
 #include <cmath>
 #include <cstdlib>
@@ -36,7 +38,9 @@ const char* ReadingLogFormat::quantity(int channel)
 
 QString ReadingLogFormat::fileName(const QDate& day)
 {
-    return QStringLiteral("voltdeck-%1.csv").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
+    // An instance names itself, so instances pointed at one folder never share a file.
+    return QStringLiteral("voltdeck%1-%2.csv")
+        .arg(Instance::suffix(QStringLiteral("-")), day.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 // Local time conversion is the expensive part of a row; readings come many to

@@ -98,6 +98,11 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
     const QCommandLineOption settings(QStringLiteral("settings"),
                                       tr("Settings file to use instead of the program's own syscfg.ini."),
                                       QStringLiteral("FILE"));
+    const QCommandLineOption instance(
+        QStringLiteral("instance"),
+        tr("Runs as instance NAME: its settings, records and spool in the instance's folder (the window's "
+           "--instance NAME), refused while another program runs that instance."),
+        QStringLiteral("NAME"));
     const QCommandLineOption port(QStringLiteral("port"), tr("Serial port, or tcp://HOST:PORT for an instrument on the network (overrides the settings)."),
                                   QStringLiteral("PATH"));
     const QCommandLineOption baud(QStringLiteral("baud"), tr("Baud rate (overrides the settings)."),
@@ -138,7 +143,7 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
     const QCommandLineOption serverUser(QStringLiteral("server-user"),
                                         tr("With --server-setup: the account to set up with instead of the settings' user."),
                                         QStringLiteral("USER"));
-    parser.addOptions({help, version, settings, port, baud, parity, db, station, repeat, json, waitUpload, output,
+    parser.addOptions({help, version, settings, instance, port, baud, parity, db, station, repeat, json, waitUpload, output,
                        outputAfter, identify, sweep, serverSetup, serverUser});
     parser.addPositionalArgument(QStringLiteral("SCHEME.Gng"), tr("The auto-test scheme to run."));
 

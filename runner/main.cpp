@@ -1,4 +1,7 @@
 // voltdeck-run: auto-test schemes, identification and voltage sweeps without a window.
+#include "DataFolder.h"
+#include "Instance.h"
+#include "InstanceLock.h"
 #include "RecordDatabase.h"
 #include "RunnerOptions.h"
 #include "RunnerOutput.h"
@@ -80,6 +83,11 @@ int main(int argc, char** argv)
     TerminationSignals termination;
 
     const QStringList arguments = QCoreApplication::arguments();
+    // The instance comes first: the settings, the record files and the spool follow it.
+    bool instanceGiven = false;
+    const QString instance = Instance::fromArguments(arguments, &instanceGiven);
+    if (instanceGiven && Instance::isValidName(instance))
+        Instance::setCurrent(instance);
     const QString namedSettings = RunnerCommandLine::settingsFile(arguments);
     SettingsStore settings(namedSettings.isEmpty() ? SettingsStore::defaultSettingsFilePath() : namedSettings);
     settings.ReadSysDecimalPara();
@@ -98,6 +106,14 @@ int main(int argc, char** argv)
         return usageError(out, text);
     case RunnerCommandLine::Result::Run:
         break;
+    }
+    QString refusal;
+    if (instanceGiven && !Instance::isValidName(instance, &refusal))
+        return usageError(out, refusal);
+    InstanceLock instanceLock;
+    if (instanceGiven && !instanceLock.acquire(DataFolder::standard(), instance, &refusal)) {
+        out.message(refusal);
+        return RunnerSession::CouldNotRun;
     }
     if (!namedSettings.isEmpty() && !(QFileInfo(namedSettings).isFile() && QFileInfo(namedSettings).isReadable())) {
         out.message(RunnerMain::missingSettingsText(namedSettings));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Instance.h"
+
 #include <QSysInfo>
 #include <QString>
 #include <QStringList>
@@ -17,14 +19,18 @@ struct RecordServerConfig
     QString database;
     QString user;
     QString sslMode = QStringLiteral("prefer");
-    QString station;  // empty: the host name
+    QString station;  // empty: the host name, and a named instance's name after it
 
     static QStringList sslModes()
     {
         return {QStringLiteral("disable"), QStringLiteral("prefer"), QStringLiteral("require"),
                 QStringLiteral("verify-full")};
     }
-    QString stationName() const { return station.trimmed().isEmpty() ? QSysInfo::machineHostName() : station.trimmed(); }
+    QString stationName() const
+    {
+        return station.trimmed().isEmpty() ? QSysInfo::machineHostName() + Instance::suffix(QStringLiteral("-"))
+                                           : station.trimmed();
+    }
     bool operator==(const RecordServerConfig& o) const
     {
         return enabled == o.enabled && host == o.host && port == o.port && database == o.database && user == o.user

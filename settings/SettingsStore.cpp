@@ -3,6 +3,7 @@
 #include "DataFolder.h"
 #include "DecimalSeparators.h"
 #include "Helpers.h"
+#include "Instance.h"
 #include "Language.h"
 #include "SettingsKeys.h"
 
@@ -55,10 +56,43 @@ SettingsStore::SettingsStore(const QString& settingsFilePath, QObject* parent)
         m_hotKeyTexts.append(K::DefaultHotKey);
 }
 
+namespace {
+bool g_instanceSettingsCopied = false;
+} // namespace
+
 QString SettingsStore::defaultSettingsFilePath()
 {
     const QString appDir = QCoreApplication::applicationDirPath();
-    return chooseSettingsFilePath(appDir, !appDir.isEmpty() && QFileInfo(appDir).isWritable(), fallbackFolder());
+    const QString shared = chooseSettingsFilePath(appDir, !appDir.isEmpty() && QFileInfo(appDir).isWritable(),
+                                                  fallbackFolder());
+    const QString instance = Instance::current();
+    if (instance.isEmpty())
+        return shared;
+    bool copied = false;
+    const QString path = instanceSettingsFilePath(
+        shared, Instance::folderIn(QFileInfo(shared).absolutePath(), instance), &copied);
+    g_instanceSettingsCopied = g_instanceSettingsCopied || copied;
+    return path;
+}
+
+QString SettingsStore::instanceSettingsFilePath(const QString& sharedSettings, const QString& instanceFolder,
+                                                bool* copied)
+{
+    QDir().mkpath(instanceFolder);
+    const QString path = QDir(instanceFolder).filePath(K::SettingsFileName);
+    // A new instance starts from the main settings (port aside, the operator's hot keys and
+    // editor values are what the bench uses), then keeps its own file.
+    const bool copy = !QFileInfo::exists(path) && QFileInfo(sharedSettings).isFile() && QFile::copy(sharedSettings, path);
+    if (copy)
+        QFile(path).setPermissions(QFile(path).permissions() | QFileDevice::WriteOwner);
+    if (copied)
+        *copied = copy;
+    return path;
+}
+
+bool SettingsStore::instanceStartedFromSharedSettings()
+{
+    return g_instanceSettingsCopied;
 }
 
 QString SettingsStore::chooseSettingsFilePath(const QString& exeFolder, bool exeFolderWritable,

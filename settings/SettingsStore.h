@@ -20,7 +20,13 @@ public:
 
     // The executable's folder + "syscfg.ini"; when that folder is not
     // writable, the user's data folder (created) + "syscfg.ini".
+    // The settings file of this process: the shared one, or with an instance its own in the
+    // instance's folder (a copy of the shared one the first time).
     static QString defaultSettingsFilePath();
+    static QString instanceSettingsFilePath(const QString& sharedSettings, const QString& instanceFolder,
+                                            bool* copied);
+    // Whether this process's instance was started from a copy of the shared settings.
+    static bool instanceStartedFromSharedSettings();
     // The decision behind defaultSettingsFilePath: the executable's folder
     // when it is writable, otherwise the fallback folder (created here).
     static QString chooseSettingsFilePath(const QString& exeFolder, bool exeFolderWritable,

@@ -98,4 +98,19 @@
         <translation>网络地址 %1 没有有效的端口号（1 到 65535）。</translation>
     </message>
 </context>
+<context>
+    <name>vd::InstrumentClaim</name>
+    <message>
+        <source>%1 (process %2)</source>
+        <translation>%1（进程 %2）</translation>
+    </message>
+    <message>
+        <source>%1 instance %2 (process %3)</source>
+        <translation>%1 实例 %2（进程 %3）</translation>
+    </message>
+    <message>
+        <source>The instrument %1 is in use by %2. It is connected as soon as that program lets it go.</source>
+        <translation>仪器 %1 正被 %2 使用。该程序释放后将立即连接。</translation>
+    </message>
+</context>
 </TS>

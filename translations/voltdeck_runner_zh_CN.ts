@@ -4,6 +4,10 @@
 <context>
     <name>vd::RunnerCommandLine</name>
     <message>
+        <source>Runs as instance NAME: its settings, records and spool in the instance&apos;s folder (the window&apos;s --instance NAME), refused while another program runs that instance.</source>
+        <translation>以实例 NAME 运行：使用该实例文件夹中的设置、测试记录和缓存（与窗口程序的 --instance NAME 相同）；若另一程序正在运行该实例则拒绝。</translation>
+    </message>
+    <message>
         <source>Run &quot;%1 --help&quot; for the options.</source>
         <translation>运行 &quot;%1 --help&quot; 查看选项。</translation>
     </message>

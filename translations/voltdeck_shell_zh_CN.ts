@@ -19,6 +19,10 @@
 <context>
     <name>vd::StatusBar</name>
     <message>
+        <source>Instance %1</source>
+        <translation>实例 %1</translation>
+    </message>
+    <message>
         <source>Model: DC Power Supply</source>
         <translation>电源类型: 可编程直流电源</translation>
     </message>
@@ -77,6 +81,10 @@
 </context>
 <context>
     <name>vd::MainWindow</name>
+    <message>
+        <source>Instance %1 starts from a copy of the main settings</source>
+        <translation>实例 %1 以主设置的副本启动</translation>
+    </message>
     <message>
         <source>Power Monitor Software</source>
         <translation>电源监控软件</translation>

@@ -1,5 +1,7 @@
 #include "ErrorBox.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -20,6 +22,9 @@ void ErrorBox::MyErrorProc(const QString& message, QWidget* parent)
 
 void ErrorBox::inform(const QString& message, QWidget* parent)
 {
+    // Nobody may be at the bench: the station's journal has it too.
+    std::fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
     QApplication::beep();
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* open = qobject_cast<QMessageBox*>(w);

@@ -1,5 +1,7 @@
 #include "PlotWindow.h"
 
+#include "Instance.h"
+
 #include "DataFolder.h"
 #include "ErrorBox.h"
 #include "PictureButton.h"
@@ -103,7 +105,7 @@ void PlotWindow::SetDisplayPlotPara(double min, double span)
 
 void PlotWindow::retranslate()
 {
-    setWindowTitle(tr("Plot"));
+    setWindowTitle(tr("Plot") + Instance::suffix(QStringLiteral(" - ")));
     m_scroll->setToolTip(tr("Scroll Axis Mode"));
     m_scrollOn->setToolTip(m_scroll->toolTip());
     m_zoom->setToolTip(tr("Zoom Axis Mode"));

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace vd;
@@ -85,13 +86,14 @@ private slots:
 
     void anInstrumentHeldByAnotherProgramIsNamed()
     {
-        // A network instrument serves one client; the window, second in line, says so once
-        // and connects as soon as the other program lets go.
+        // A network instrument serves one client; the window, second in line behind a program
+        // that is not ours (so no claim names it), says so once and connects as soon as the
+        // other program lets go.
         ShellFixture f;
         QVERIFY(f.startSim(QStringLiteral("K3562"), true));
-        LinkEngine other;
-        QString error;
-        QVERIFY2(other.openPort({f.portPath(), 9600, 0}, &error), qPrintable(error));
+        QTcpSocket other;
+        other.connectToHost(QHostAddress::LocalHost, f.sim->tcpPort());
+        QVERIFY(other.waitForConnected(2000));
         QTRY_VERIFY_WITH_TIMEOUT(f.sim->clientOpen(), 2000);
         MessageBoxCloser closer;
         f.startWindow();
@@ -103,7 +105,7 @@ private slots:
         QCOMPARE(closer.texts.size(), 1);
         QVERIFY(w->engine()->connectionState() != ConnectionState::Connected);
 
-        other.closePort();
+        other.abort();
         QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 4000);
     }
 
