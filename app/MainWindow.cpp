@@ -161,6 +161,7 @@ void MainWindow::connectSignals()
         LinkConfig config;
         config.port = LinkPortSettings{s.CommPort, s.CommBaud, s.CommParity};
         config.CV_MAX = s.CV_MAX;
+        config.family = s.InstrumentFamily;
         return config;
     });
     connect(m_linkSetup, &LinkSetup::setupBegan, this, [this] { m_statusBar->setSystemNormal(false); });

@@ -72,6 +72,17 @@ int InstrumentState::timingProfileForIdentification(const QString& text)
     return profile;
 }
 
+void InstrumentState::applyTableMaxima(int channel)
+{
+    ChannelLimits limits;
+    if (!Family->modelLimits(InstrumentModel, channel, &limits))
+        return;  // an unknown model keeps the settings' maxima
+    ModelVoltageLimit = limits.volts;
+    ModelCurrentLimit = limits.amps;
+    emit cvMaxReceived(limits.volts);
+    emit ccMaxReceived(limits.amps);
+}
+
 bool InstrumentState::identify(const QByteArray& line)
 {
     QByteArray body = line;
@@ -127,7 +138,15 @@ ReplyOutcome InstrumentState::handleReply(quint8 kind, const QByteArray& line)
     case OutputStateKind:
     case SenseStateKind: {
         // An unreadable state keeps the one shown: the switch must not claim "off" from noise.
-        const double value = number();
+        double value = number();
+        if (!converted) {
+            // Families that answer in words ("ON", "OFF").
+            const QByteArray word = line.trimmed().toUpper();
+            if (Family != &InstrumentFamilies::original() && (word == "ON" || word == "OFF")) {
+                value = word == "ON" ? 1.0 : 0.0;
+                converted = true;
+            }
+        }
         if (!converted)
             return {true, false};
         const quint8 state = quint8(TruncateReplyValue(value) & 0xFF);

@@ -1,4 +1,5 @@
 #pragma once
+#include "InstrumentFamily.h"
 #include "LinkTiming.h"
 #include "ReplyOutcome.h"
 
@@ -22,6 +23,7 @@ public:
     explicit InstrumentState(QObject* parent = nullptr);
 
     QString IdentificationText;  // the whole "*IDN?" answer, without its line end
+    const InstrumentFamily* Family = &InstrumentFamilies::original();  // chosen at set-up
     QString InstrumentModel;
     double ModelVoltageLimit = 0.0;
     double ModelCurrentLimit = 0.0;
@@ -47,6 +49,8 @@ public:
     // 1 (fast) for the maker's instruments, 0 for the "ELECTRONIC ... ,V6.00" firmware and
     // for every other maker.
     static int timingProfileForIdentification(const QString& text);
+    // A family that does not report its maxima: the model table's for the channel, as if read.
+    void applyTableMaxima(int channel);
 
 signals:
     void identified();

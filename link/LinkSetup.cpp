@@ -1,5 +1,7 @@
 #include "LinkSetup.h"
 
+#include "InstrumentFamily.h"
+
 #include "InstrumentState.h"
 #include "Poller.h"
 #include "PortAddress.h"
@@ -123,6 +125,10 @@ void LinkSetup::InitCommPara()
         emit modelTextChanged();
 
         if (m_engine->LinkOk()) {
+            const InstrumentFamily& family = InstrumentFamilies::choose(config.family, m_state->IdentificationText);
+            m_commands->setFamily(family);
+            m_commands->setChannel(config.channel);
+            m_state->Family = &family;
             if (m_cvMaxChanged) {
                 m_commands->SendPowerSetCVMAX(config.CV_MAX, false, 0);
                 m_cvMaxChanged = false;
@@ -131,6 +137,8 @@ void LinkSetup::InitCommPara()
             m_commands->SendPowerReadSenseState(QueryWait);
             m_commands->SendPowerReadCVMAX(QueryWait);
             m_commands->SendPowerReadCCMAX(QueryWait);
+            if (!family.maximaByQuery)
+                m_state->applyTableMaxima(m_commands->channel());
             emit maximaRead();
             m_commands->SendPowerReadPreSetVoltage(QueryWait);
             m_commands->SendPowerReadPreSetCurrent(QueryWait);

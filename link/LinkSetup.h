@@ -14,6 +14,8 @@ class Poller;
 struct LinkConfig {
     LinkPortSettings port;
     double CV_MAX = 0.0;
+    QString family = QStringLiteral("auto");  // "auto": the identification decides
+    int channel = 1;
 };
 
 // The connection set-up (InitCommPara): opens the port, identifies the instrument, reads its

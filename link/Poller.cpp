@@ -101,7 +101,8 @@ void Poller::TimerAutoReadVCMTimer()
         break;
     case 1:
         m_commands->SendPowerReadMeasCurrent(0);
-        m_pollQueryIndex = 2;
+        // A family without a DVM input spends no tick on it.
+        m_pollQueryIndex = m_commands->family().has(FamilyCommand::MeasureDvm) ? 2 : 0;
         break;
     case 2:
         m_commands->SendPowerReadMeasDVM(0);

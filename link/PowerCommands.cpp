@@ -17,10 +17,6 @@ QString integer(int value)
     return QString::number(value);
 }
 
-QString onOff(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
 } // namespace
 
 PowerCommands::PowerCommands(LinkEngine* engine, QObject* parent)
@@ -37,102 +33,169 @@ QString PowerCommands::ListModeName(int index)
     return QString::fromLatin1(names[index]);
 }
 
+void PowerCommands::setFamily(const InstrumentFamily& family)
+{
+    m_family = &family;
+    m_selectedChannel = 0;  // nothing is known to be selected on a new instrument
+}
+
+void PowerCommands::setChannel(int channel)
+{
+    m_channel = qBound(1, channel, qMax(1, m_family->capabilities.maxChannels));
+}
+
+void PowerCommands::selectChannel()
+{
+    if (!m_family->has(FamilyCommand::SelectChannel) || m_selectedChannel == m_channel)
+        return;
+    m_engine->SendDataToCommPort(m_family->line(FamilyCommand::SelectChannel, m_channel), LinkEngine::NoReplyExpected, 0);
+    m_selectedChannel = m_channel;
+}
+
 void PowerCommands::query(const QString& line, quint8 kind, int waitMs, int replyTimeoutMs)
 {
     m_engine->SendDataToCommPort(line, kind, waitMs, replyTimeoutMs);
 }
 
+void PowerCommands::query(FamilyCommand command, quint8 kind, int waitMs)
+{
+    if (!m_family->has(command))
+        return;
+    selectChannel();
+    query(m_family->line(command, m_channel), kind, waitMs);
+}
+
 void PowerCommands::set(const QString& line, quint8 kindWithErrorQuery, bool errorQuery, int waitMs)
 {
-    if (errorQuery)
-        m_engine->SendDataToCommPort(line + QStringLiteral(";:SYST:ERR?"), kindWithErrorQuery, waitMs);
-    else
+    if (errorQuery && m_family->errorQueryAppends)
+        m_engine->SendDataToCommPort(line + QStringLiteral(";:") + m_family->line(FamilyCommand::ReadError),
+                                     kindWithErrorQuery, waitMs);
+    else if (errorQuery && m_family->has(FamilyCommand::ReadError)) {
+        m_engine->SendDataToCommPort(line, LinkEngine::NoReplyExpected, 0);
+        m_engine->SendDataToCommPort(m_family->line(FamilyCommand::ReadError), kindWithErrorQuery, waitMs);
+    } else
         m_engine->SendDataToCommPort(line, LinkEngine::NoReplyExpected, waitMs);
 }
 
+void PowerCommands::set(FamilyCommand command, quint8 kindWithErrorQuery, bool errorQuery, int waitMs, double value,
+                        double value2, bool on)
+{
+    if (!m_family->has(command))
+        return;
+    selectChannel();
+    set(m_family->line(command, m_channel, value, value2, on), kindWithErrorQuery, errorQuery, waitMs);
+}
+
+bool PowerCommands::listsInHardware() const
+{
+    return m_family->capabilities.hardwareList;
+}
+
 void PowerCommands::SendPowerReadProductInfomation(int waitMs) { query(QStringLiteral("*IDN?"), 1, waitMs); }
-void PowerCommands::SendPowerReadOutputState(int waitMs) { query(QStringLiteral("OUTP?"), 3, waitMs); }
-void PowerCommands::SendPowerReadSenseState(int waitMs) { query(QStringLiteral("SYST:SENS?"), 4, waitMs); }
-void PowerCommands::SendPowerReadCVMAX(int waitMs) { query(QStringLiteral("VOLT:PROT?"), 6, waitMs); }
-void PowerCommands::SendPowerReadCCMAX(int waitMs) { query(QStringLiteral("CURR? MAX"), 7, waitMs); }
-void PowerCommands::SendPowerReadPreSetVoltage(int waitMs) { query(QStringLiteral("VOLT?"), 8, waitMs); }
-void PowerCommands::SendPowerReadPreSetCurrent(int waitMs) { query(QStringLiteral("CURR?"), 9, waitMs); }
-void PowerCommands::SendPowerReadMeasVoltage(int waitMs) { query(QStringLiteral("MEAS:VOLT?"), 10, waitMs); }
-void PowerCommands::SendPowerReadMeasCurrent(int waitMs) { query(QStringLiteral("MEAS:CURR?"), 11, waitMs); }
-void PowerCommands::SendPowerReadMeasDVM(int waitMs) { query(QStringLiteral("MEAS:DVM?"), 12, waitMs); }
-void PowerCommands::SendPowerReadListArea(int waitMs) { query(QStringLiteral("LIST:AREA?"), 13, waitMs, waitMs); }
+void PowerCommands::SendPowerReadOutputState(int waitMs) { query(FamilyCommand::ReadOutput, 3, waitMs); }
+void PowerCommands::SendPowerReadSenseState(int waitMs) { query(FamilyCommand::ReadSense, 4, waitMs); }
+void PowerCommands::SendPowerReadCVMAX(int waitMs) { query(FamilyCommand::ReadVoltageMax, 6, waitMs); }
+void PowerCommands::SendPowerReadCCMAX(int waitMs) { query(FamilyCommand::ReadCurrentMax, 7, waitMs); }
+void PowerCommands::SendPowerReadPreSetVoltage(int waitMs) { query(FamilyCommand::ReadVoltageSet, 8, waitMs); }
+void PowerCommands::SendPowerReadPreSetCurrent(int waitMs) { query(FamilyCommand::ReadCurrentSet, 9, waitMs); }
+void PowerCommands::SendPowerReadMeasVoltage(int waitMs) { query(FamilyCommand::MeasureVoltage, 10, waitMs); }
+void PowerCommands::SendPowerReadMeasCurrent(int waitMs) { query(FamilyCommand::MeasureCurrent, 11, waitMs); }
+void PowerCommands::SendPowerReadMeasDVM(int waitMs) { query(FamilyCommand::MeasureDvm, 12, waitMs); }
+void PowerCommands::SendPowerReadListArea(int waitMs)
+{
+    if (listsInHardware())
+        query(QStringLiteral("LIST:AREA?"), 13, waitMs, waitMs);
+}
 
 void PowerCommands::SendPowerSetOutputState(bool on, bool errorQuery, int waitMs)
 {
-    set(QStringLiteral("OUTP ") + onOff(on), 50, errorQuery, waitMs);
+    set(FamilyCommand::SetOutput, 50, errorQuery, waitMs, 0.0, 0.0, on);
 }
 
 void PowerCommands::SendPowerSetSenseState(bool on, bool errorQuery, int waitMs)
 {
-    set(QStringLiteral("SYST:SENS ") + onOff(on), 51, errorQuery, waitMs);
+    set(FamilyCommand::SetSense, 51, errorQuery, waitMs, 0.0, 0.0, on);
 }
 
 void PowerCommands::SendPowerSetCVMAX(double voltage, bool errorQuery, int waitMs)
 {
-    set(QStringLiteral("VOLT:PROT ") + real(voltage), 53, errorQuery, waitMs);
+    set(FamilyCommand::SetVoltageMax, 53, errorQuery, waitMs, voltage);
 }
 
 void PowerCommands::SendPowerSetCCMAX(double current, bool errorQuery, int waitMs)
 {
-    set(QStringLiteral("CURR:PROT ") + real(current), 54, errorQuery, waitMs);
+    set(FamilyCommand::SetCurrentMax, 54, errorQuery, waitMs, current);
 }
 
 void PowerCommands::SendPowerSetVoltage(double voltage, bool errorQuery, int waitMs)
 {
-    set(QStringLiteral("VOLT ") + real(voltage), 55, errorQuery, waitMs);
+    set(FamilyCommand::SetVoltage, 55, errorQuery, waitMs, voltage);
 }
 
 void PowerCommands::SendPowerSetCurrent(double current, bool errorQuery, int waitMs)
 {
-    set(QStringLiteral("CURR ") + real(current), 56, errorQuery, waitMs);
+    set(FamilyCommand::SetCurrent, 56, errorQuery, waitMs, current);
 }
 
 void PowerCommands::SendPowerSetVoltageCurrent(double voltage, double current, bool errorQuery,
                                                int waitMs)
 {
-    set(QStringLiteral("VOLT ") + real(voltage) + QStringLiteral(";CURR ") + real(current), 57,
-        errorQuery, waitMs);
+    if (m_family->has(FamilyCommand::SetVoltageCurrent)) {
+        set(FamilyCommand::SetVoltageCurrent, 57, errorQuery, waitMs, voltage, current);
+        return;
+    }
+    set(FamilyCommand::SetVoltage, 55, false, 0, voltage);
+    set(FamilyCommand::SetCurrent, 57, errorQuery, waitMs, current);
 }
 
 void PowerCommands::SendPowerSetListArea(int areaSize, bool errorQuery, int waitMs)
 {
+    if (!listsInHardware())
+        return;
     set(QStringLiteral("LIST:AREA ") + integer(areaSize), 80, errorQuery, waitMs);
 }
 
 void PowerCommands::SendPowerSetListRCL(int fileNumber, bool errorQuery, int waitMs)
 {
+    if (!listsInHardware())
+        return;
     set(QStringLiteral("LIST:RCL ") + integer(fileNumber), 81, errorQuery, waitMs);
 }
 
 void PowerCommands::SendPowerSetListMode(const QString& mode, bool errorQuery, int waitMs)
 {
+    if (!listsInHardware())
+        return;
     set(QStringLiteral("LIST:MODE ") + mode, 82, errorQuery, waitMs);
 }
 
 void PowerCommands::SendPowerSetListStepCount(int count, bool errorQuery, int waitMs)
 {
+    if (!listsInHardware())
+        return;
     set(QStringLiteral("LIST:COUN ") + integer(count), 83, errorQuery, waitMs);
 }
 
 void PowerCommands::SendPowerSetListVoltage(int step, double voltage, bool errorQuery, int waitMs)
 {
+    if (!listsInHardware())
+        return;
     set(QStringLiteral("LIST:VOLT ") + integer(step) + QLatin1Char(',') + real(voltage), 84,
         errorQuery, waitMs);
 }
 
 void PowerCommands::SendPowerSetListCurrent(int step, double current, bool errorQuery, int waitMs)
 {
+    if (!listsInHardware())
+        return;
     set(QStringLiteral("LIST:CURR ") + integer(step) + QLatin1Char(',') + real(current), 85,
         errorQuery, waitMs);
 }
 
 void PowerCommands::SendPowerSetListWidth(int step, int widthMs, bool errorQuery, int waitMs)
 {
+    if (!listsInHardware())
+        return;
     set(QStringLiteral("LIST:WIDT ") + integer(step) + QLatin1Char(',') + integer(widthMs), 86,
         errorQuery, waitMs);
 }
@@ -140,6 +203,8 @@ void PowerCommands::SendPowerSetListWidth(int step, int widthMs, bool errorQuery
 void PowerCommands::SendPowerSetListVoltageCurrentWidth(int step, int widthMs, double voltage,
                                                         double current, bool errorQuery, int waitMs)
 {
+    if (!listsInHardware())
+        return;
     const QString s = integer(step) + QLatin1Char(',');
     set(QStringLiteral("LIST:VOLT ") + s + real(voltage) + QStringLiteral(";CURR ") + s
             + real(current) + QStringLiteral(";WIDT ") + s + integer(widthMs),

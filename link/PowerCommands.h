@@ -1,4 +1,6 @@
 #pragma once
+#include "InstrumentFamily.h"
+
 #include <QObject>
 #include <QString>
 
@@ -16,6 +18,14 @@ public:
     explicit PowerCommands(LinkEngine* engine, QObject* parent = nullptr);
 
     LinkEngine* engine() const { return m_engine; }
+
+    // The family whose spelling every line takes (the program's own until set), and the
+    // channel its channel commands address.
+    void setFamily(const InstrumentFamily& family);
+    const InstrumentFamily& family() const { return *m_family; }
+    void setChannel(int channel);
+    int channel() const { return m_channel; }
+    bool listsInHardware() const;
 
     // List-mode names indexed by the run option: 0 "STEP", 1 "CONT", 2 "LOOP".
     static QString ListModeName(int index);
@@ -54,9 +64,16 @@ public:
 
 private:
     void query(const QString& line, quint8 kind, int waitMs, int replyTimeoutMs = 0);
+    void query(FamilyCommand command, quint8 kind, int waitMs);
     void set(const QString& line, quint8 kindWithErrorQuery, bool errorQuery, int waitMs);
+    void set(FamilyCommand command, quint8 kindWithErrorQuery, bool errorQuery, int waitMs, double value = 0.0,
+             double value2 = 0.0, bool on = false);
+    void selectChannel();
 
     LinkEngine* m_engine;
+    const InstrumentFamily* m_family = &InstrumentFamilies::original();
+    int m_channel = 1;
+    int m_selectedChannel = 0;
 };
 
 } // namespace vd

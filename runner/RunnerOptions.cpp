@@ -1,5 +1,7 @@
 #include "RunnerOptions.h"
 
+#include "InstrumentFamily.h"
+
 #include "PortAddress.h"
 
 #include "RecordDatabase.h"
@@ -51,7 +53,17 @@ LinkConfig RunnerOptions::linkConfig(const SystemParaStru& system) const
     config.port = LinkPortSettings{port.value_or(system.CommPort), baud.value_or(system.CommBaud),
                                    parity.value_or(system.CommParity)};
     config.CV_MAX = system.CV_MAX;
+    config.family = family.value_or(system.InstrumentFamily);
+    config.channel = channel;
     return config;
+}
+
+QStringList RunnerCommandLine::familyIds()
+{
+    QStringList ids;
+    for (int i = 0; i < InstrumentFamilies::count(); ++i)
+        ids.append(QString::fromLatin1(InstrumentFamilies::at(i).id));
+    return ids;
 }
 
 QString RunnerCommandLine::programName()
@@ -105,6 +117,14 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
         QStringLiteral("NAME"));
     const QCommandLineOption port(QStringLiteral("port"), tr("Serial port, or tcp://HOST:PORT for an instrument on the network (overrides the settings)."),
                                   QStringLiteral("PATH"));
+    const QCommandLineOption family(
+        QStringLiteral("family"),
+        tr("Instrument family: auto (from the identification, the default) or one of %1 (overrides the settings).")
+            .arg(familyIds().join(QStringLiteral(", "))),
+        QStringLiteral("NAME"));
+    const QCommandLineOption channel(QStringLiteral("channel"),
+                                     tr("Channel of a multi-channel supply the run acts on (default 1)."),
+                                     QStringLiteral("N"));
     const QCommandLineOption baud(QStringLiteral("baud"), tr("Baud rate (overrides the settings)."),
                                   QStringLiteral("N"));
     const QCommandLineOption parity(QStringLiteral("parity"), tr("Parity: none, odd or even (overrides the settings)."),
@@ -143,7 +163,7 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
     const QCommandLineOption serverUser(QStringLiteral("server-user"),
                                         tr("With --server-setup: the account to set up with instead of the settings' user."),
                                         QStringLiteral("USER"));
-    parser.addOptions({help, version, settings, instance, port, baud, parity, db, station, repeat, json, waitUpload, output,
+    parser.addOptions({help, version, settings, instance, family, channel, port, baud, parity, db, station, repeat, json, waitUpload, output,
                        outputAfter, identify, sweep, serverSetup, serverUser});
     parser.addPositionalArgument(QStringLiteral("SCHEME.Gng"), tr("The auto-test scheme to run."));
 
@@ -173,6 +193,20 @@ RunnerCommandLine::Result RunnerCommandLine::parse(const QStringList& arguments,
         const PortAddress address = PortAddress::fromSetting(*o.port);
         if (address.kind == PortAddress::Kind::Invalid) {
             *text = address.error;
+            return Result::Error;
+        }
+    }
+    if (parser.isSet(family)) {
+        const QString name = parser.value(family).trimmed();
+        if (name.compare(InstrumentFamilies::automaticId(), Qt::CaseInsensitive) != 0 && !InstrumentFamilies::byId(name)) {
+            *text = tr("--family wants auto or one of %1, not \"%2\".").arg(familyIds().join(QStringLiteral(", ")), name);
+            return Result::Error;
+        }
+        o.family = name.toLower();
+    }
+    if (parser.isSet(channel)) {
+        if (!readWhole(parser.value(channel), 1, 4, &o.channel)) {
+            *text = tr("--channel wants a channel number from 1 to 4, not \"%1\".").arg(parser.value(channel));
             return Result::Error;
         }
     }

@@ -23,6 +23,8 @@ struct RunnerOptions
     std::optional<QString> port;
     std::optional<int> baud;
     std::optional<int> parity;  // 0 none, 1 odd, 2 even
+    std::optional<QString> family;  // --family: "auto" or a family's id
+    int channel = 1;                // --channel
     std::optional<QString> databaseName;
     QString station;  // overrides the record server's station name
     QString serverUser;  // --server-setup: the account that may create tables (else the settings' user)
@@ -58,6 +60,7 @@ public:
     static QString seeHelpText();
     // The name messages start with; the application's own name stays the program's, so both
     // find the same data folder.
+    static QStringList familyIds();
     static QString programName();
 };
 

@@ -28,6 +28,8 @@ inline constexpr QLatin1String CC_DirectKey{"CC_DirectKey"};
 inline constexpr QLatin1String CC_PageUpDown{"CC_PageUpDown"};
 inline constexpr QLatin1String CC_MouseScroll{"CC_MouseScroll"};
 inline constexpr QLatin1String CC_MAX{"CC_MAX"};
+// Written only once chosen: "auto" (the identification decides) or a family's id.
+inline constexpr QLatin1String InstrumentFamily{"InstrumentFamily"};
 inline constexpr QLatin1String PreSysDecimal{"PreSysDecimal"};
 
 // HotKeyPara: HotKey1 .. HotKey10.

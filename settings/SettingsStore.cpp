@@ -196,6 +196,9 @@ void SettingsStore::ReadSystemPara()
     s.CommPort = m_ini.readString(K::SystemPara, K::CommPort, defaultCommPort());
     s.CommBaud = m_ini.readInt(K::SystemPara, K::CommBaud, 9600);
     s.CommParity = quint8(m_ini.readInt(K::SystemPara, K::CommParity, 0));
+    s.InstrumentFamily = m_ini.readString(K::SystemPara, K::InstrumentFamily, QStringLiteral("auto")).trimmed();
+    if (s.InstrumentFamily.isEmpty())
+        s.InstrumentFamily = QStringLiteral("auto");
     s.AutoDetectLanguage = m_ini.readInt(K::SystemPara, K::AutoDetectLanguage, 1) != 0;
     s.ManualLanguage = m_ini.readInt(K::SystemPara, K::ManualLanguage, 0);
     s.CV_DirectKey = m_ini.readNumber(K::SystemPara, K::CV_DirectKey, QStringLiteral("0.01"));
@@ -212,7 +215,7 @@ bool SettingsStore::WriteSystemPara()
 {
     const SystemParaStru& s = m_system;
     const QString section = K::SystemPara;
-    return writeNumberSections({
+    QList<IniFile::Update> updates{
         {section, K::CommPort, IniFile::limitedValue(s.CommPort)},
         {section, K::CommBaud, QString::number(s.CommBaud)},
         {section, K::CommParity, QString::number(s.CommParity)},
@@ -226,7 +229,12 @@ bool SettingsStore::WriteSystemPara()
         {section, K::CC_PageUpDown, FloatToStrGeneral(s.CC_PageUpDown)},
         {section, K::CC_MouseScroll, FloatToStrGeneral(s.CC_MouseScroll)},
         {section, K::CC_MAX, FloatToStrGeneral(s.CC_MAX)},
-    });
+    };
+    // Files that never chose a family stay as they were: older programs read them unchanged.
+    const bool chosenBefore = !m_ini.readString(section, K::InstrumentFamily, QString()).isEmpty();
+    if (chosenBefore || s.InstrumentFamily != QLatin1String("auto"))
+        updates.append({section, K::InstrumentFamily, IniFile::limitedValue(s.InstrumentFamily)});
+    return writeNumberSections(updates);
 }
 
 void SettingsStore::ReadHotKeyPara()

@@ -12,6 +12,7 @@ struct SystemParaStru
     QString CommPort;
     int CommBaud = 9600;
     quint8 CommParity = 0;  // 0 none, 1 odd, 2 even
+    QString InstrumentFamily = QStringLiteral("auto");  // "auto" or a family's id
     bool AutoDetectLanguage = true;
     int ManualLanguage = 0;  // 0 Chinese, non-zero English
     double ModelVoltageLimit = 0;  // from the model table, never stored

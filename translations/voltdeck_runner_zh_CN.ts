@@ -4,6 +4,22 @@
 <context>
     <name>vd::RunnerCommandLine</name>
     <message>
+        <source>Instrument family: auto (from the identification, the default) or one of %1 (overrides the settings).</source>
+        <translation>仪器系列：auto（根据识别信息，默认）或 %1 之一（覆盖设置）。</translation>
+    </message>
+    <message>
+        <source>Channel of a multi-channel supply the run acts on (default 1).</source>
+        <translation>多通道电源上本次运行所用的通道（默认 1）。</translation>
+    </message>
+    <message>
+        <source>--family wants auto or one of %1, not &quot;%2&quot;.</source>
+        <translation>--family 需要 auto 或 %1 之一，而不是“%2”。</translation>
+    </message>
+    <message>
+        <source>--channel wants a channel number from 1 to 4, not &quot;%1&quot;.</source>
+        <translation>--channel 需要 1 到 4 的通道号，而不是“%1”。</translation>
+    </message>
+    <message>
         <source>Runs as instance NAME: its settings, records and spool in the instance&apos;s folder (the window&apos;s --instance NAME), refused while another program runs that instance.</source>
         <translation>以实例 NAME 运行：使用该实例文件夹中的设置、测试记录和缓存（与窗口程序的 --instance NAME 相同）；若另一程序正在运行该实例则拒绝。</translation>
     </message>

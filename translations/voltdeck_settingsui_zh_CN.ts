@@ -4,6 +4,14 @@
 <context>
     <name>vd::SysConfigDialog</name>
     <message>
+        <source>Instrument family</source>
+        <translation>仪器系列</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
         <source>System Config</source>
         <translation>系统配置</translation>
     </message>

@@ -1,5 +1,7 @@
 #include "SysConfigDialog.h"
 
+#include "InstrumentFamily.h"
+
 #include "PortAddress.h"
 
 #include "BoundedSpinBox.h"
@@ -71,6 +73,13 @@ SysConfigDialog::SysConfigDialog(SettingsStore& store, QWidget* parent)
     m_comboBoxCommParity = new QComboBox(this);
     m_comboBoxCommParity->setObjectName(QStringLiteral("ComboBoxCommParity"));
     m_comboBoxCommParity->addItems({QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even")});
+    m_labelInstrumentFamily = makeLabel("LabelInstrumentFamily");
+    m_comboBoxInstrumentFamily = new QComboBox(this);
+    m_comboBoxInstrumentFamily->setObjectName(QStringLiteral("ComboBoxInstrumentFamily"));
+    m_comboBoxInstrumentFamily->addItem(QString(), InstrumentFamilies::automaticId());
+    for (int i = 0; i < InstrumentFamilies::count(); ++i)
+        m_comboBoxInstrumentFamily->addItem(QString::fromLatin1(InstrumentFamilies::at(i).name),
+                                            QString::fromLatin1(InstrumentFamilies::at(i).id));
 
     auto makeRadio = [this](const char* name) {
         auto* radio = new QRadioButton(this);
@@ -142,15 +151,17 @@ SysConfigDialog::SysConfigDialog(SettingsStore& store, QWidget* parent)
     comm->addWidget(m_comboBoxCommBaud, 2, 1);
     comm->addWidget(m_labelComm3, 3, 0);
     comm->addWidget(m_comboBoxCommParity, 3, 1);
-    comm->addWidget(m_labelLanguage, 4, 0, 1, 2);
+    comm->addWidget(m_labelInstrumentFamily, 4, 0);
+    comm->addWidget(m_comboBoxInstrumentFamily, 4, 1);
+    comm->addWidget(m_labelLanguage, 5, 0, 1, 2);
     auto* rule = new QHBoxLayout;
     rule->addWidget(m_radioLanguageOptionSet1);
     rule->addWidget(m_radioLanguageOptionSet2);
-    comm->addLayout(rule, 5, 0, 1, 2);
+    comm->addLayout(rule, 6, 0, 1, 2);
     auto* language = new QHBoxLayout;
     language->addWidget(m_radioLanguageOptionChinese);
     language->addWidget(m_radioLanguageOptionEnglish);
-    comm->addLayout(language, 6, 0, 1, 2);
+    comm->addLayout(language, 7, 0, 1, 2);
 
     auto* steps = new QGridLayout;
     const QList<QLabel*> vLabels{m_labelVoltage1, m_labelVoltage2, m_labelVoltage3, m_labelVoltage4};
@@ -224,6 +235,8 @@ void SysConfigDialog::FormCreate()
     m_comboBoxCommPort->setEditText(para.CommPort.left(kTextLimit));
     m_comboBoxCommBaud->setEditText(QString::number(para.CommBaud));
     m_comboBoxCommParity->setCurrentIndex(para.CommParity < m_comboBoxCommParity->count() ? para.CommParity : 0);
+    // A family this program does not know reads as automatic, as in a file without the key.
+    m_comboBoxInstrumentFamily->setCurrentIndex(qMax(0, m_comboBoxInstrumentFamily->findData(para.InstrumentFamily.toLower())));
     m_radioLanguageOptionSet1->setChecked(para.AutoDetectLanguage);
     m_radioLanguageOptionSet2->setChecked(!para.AutoDetectLanguage);
     m_radioLanguageOptionChinese->setChecked(para.ManualLanguage == 0);
@@ -310,6 +323,7 @@ void SysConfigDialog::ButtonOkClick()
         para.CommBaud = baud < 1200 ? 1200 : baud;
         para.CommParity = static_cast<quint8>(qMax(0, m_comboBoxCommParity->currentIndex()));
     }
+    para.InstrumentFamily = m_comboBoxInstrumentFamily->currentData().toString();
     para.AutoDetectLanguage = m_radioLanguageOptionSet1->isChecked();
     para.ManualLanguage = m_radioLanguageOptionChinese->isChecked() ? 0 : 1;
     para.CV_DirectKey = RoundTo3Decimals(m_iAnalogCV_DirectKey->value());
@@ -362,6 +376,8 @@ void SysConfigDialog::retranslate()
     m_labelComm1->setText(tr("BaudRate"));
     m_labelComm2->setText(tr("CommPort"));
     m_labelComm3->setText(tr("Parity"));
+    m_labelInstrumentFamily->setText(tr("Instrument family"));
+    m_comboBoxInstrumentFamily->setItemText(0, tr("Automatic"));
     m_labelLanguage->setText(tr("Language"));
     m_radioLanguageOptionSet1->setText(tr("Auto Detect"));
     m_radioLanguageOptionSet2->setText(tr("Manual  Set"));

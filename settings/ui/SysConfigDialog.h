@@ -68,6 +68,8 @@ private:
     QComboBox* m_comboBoxCommPort = nullptr;
     QComboBox* m_comboBoxCommBaud = nullptr;
     QComboBox* m_comboBoxCommParity = nullptr;
+    QComboBox* m_comboBoxInstrumentFamily = nullptr;
+    QLabel* m_labelInstrumentFamily = nullptr;
     QRadioButton* m_radioLanguageOptionSet1 = nullptr;
     QRadioButton* m_radioLanguageOptionSet2 = nullptr;
     QRadioButton* m_radioLanguageOptionChinese = nullptr;
