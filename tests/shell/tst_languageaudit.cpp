@@ -2,6 +2,7 @@
 // of the caption tables, and a live language switch with every window open
 // that leaves no text of the other language behind.
 #include "ShellFixture.h"
+#include "InstrumentFamily.h"
 #include "TitleActions.h"
 
 #include "AboutDialog.h"
@@ -122,9 +123,13 @@ QList<Seen> visibleTexts(QWidget* window)
 // Texts that are the same in both languages by design: unit labels, the
 // channel names of the main plot, RX/TX, numbers, ports, the OK/Cancel of
 // the hot key dialog, list items that name line settings, the measured items
-// "V" and "C" of the auto test, the version, file and folder paths.
+// "V" and "C" of the auto test, the version, file and folder paths, and the
+// makes and series of instrument families (proper names).
 bool staysAsDesigned(const QString& text)
 {
+    for (int i = 0; i < InstrumentFamilies::count(); ++i)
+        if (text == QLatin1String(InstrumentFamilies::at(i).name))
+            return true;
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*(V|A|C|S|W|DVM|DVM\(V\)|RX|TX|Voltage|Current|OK|Cancel|None|Odd|Even|)"
         R"(Power V[0-9.]*|[0-9.,:~ %/*×\-+VAS]*|/.*)\s*$)"));
