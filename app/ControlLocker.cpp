@@ -1,5 +1,7 @@
 #include "ControlLocker.h"
 
+#include "Availability.h"
+
 #include <QWidget>
 
 namespace vd {
@@ -17,7 +19,7 @@ QWidget* findOwnControl(QWidget* window, const QString& name)
 void LockControl(QWidget* control, bool enabled, const QStringList& exceptions)
 {
     if (control && !exceptions.contains(control->objectName()))
-        control->setEnabled(enabled);
+        control->setEnabled(enabled && !isUnavailable(control));
 }
 } // namespace
 
@@ -42,7 +44,7 @@ void LockFormControls(QWidget* window, bool enabled, const QStringList& exceptio
         LockControl(findOwnControl(window, name), enabled, exceptions);
     for (const QString& name : exceptions) {
         if (QWidget* w = findOwnControl(window, name))
-            w->setEnabled(true);
+            w->setEnabled(!isUnavailable(w));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AutoTestPage.h"
+#include "CapabilityFanOut.h"
 #include "ControlLocker.h"
 #include "DataFolder.h"
 #include "ErrorBox.h"
@@ -138,6 +139,8 @@ void MainWindow::setupUi()
     m_plotWindow->setFooter(m_readingLog);
     m_maxima = std::make_unique<MaximaFanOut>(
         MaximaFanOut::Targets{m_settings, m_setPoints, m_sweep, m_livePlot, m_plotWindow, m_programPage, m_autoTest});
+    m_capabilities = std::make_unique<CapabilityFanOut>(
+        CapabilityFanOut::Targets{m_readouts, m_switches, m_programPage, m_livePlot, m_plotWindow});
 }
 
 void MainWindow::connectSignals()
@@ -183,6 +186,9 @@ void MainWindow::connectSignals()
         m_settings->system().ModelCurrentLimit = m_instrument->ModelCurrentLimit;
         LockFormControls(this, true);
     });
+    // The family is known once the instrument has answered; its maxima follow.
+    connect(m_linkSetup, &LinkSetup::maximaRead, this,
+            [this] { m_capabilities->apply(m_instrument->Family->capabilities); });
     connect(m_instrument, &InstrumentState::cvMaxReceived, this,
             [this](double volts) { m_maxima->instrumentVoltageMaximum(volts); });
     connect(m_instrument, &InstrumentState::ccMaxReceived, this,

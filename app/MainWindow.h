@@ -33,6 +33,7 @@ class ReadingStore;
 class Readouts;
 class SetPointControls;
 class MaximaFanOut;
+class CapabilityFanOut;
 class SettingsSession;
 class SettingsStore;
 class TitleActions;
@@ -135,6 +136,7 @@ private:
     VoltageSweep* m_voltageSweep = nullptr;
     std::unique_ptr<SettingsSession> m_session;
     std::unique_ptr<MaximaFanOut> m_maxima;
+    std::unique_ptr<CapabilityFanOut> m_capabilities;
     std::unique_ptr<TitleActions> m_titleActions;
     AutoTestPage* m_autoTest = nullptr;
     ProgramPage* m_programPage = nullptr;

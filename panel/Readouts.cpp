@@ -71,6 +71,16 @@ void Readouts::showMeasured(int channel, double value)
     m_staleTimers[size_t(channel)]->start();
 }
 
+void Readouts::setDvmAvailable(bool available)
+{
+    m_dvm->setUnavailable(!available);
+    m_dvm->setStale(false);
+    if (available)
+        m_staleTimers[2]->start();
+    else
+        m_staleTimers[2]->stop();
+}
+
 void Readouts::retranslate()
 {
     m_voltageCaption->setText(tr("Actual Value"));

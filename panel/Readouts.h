@@ -30,6 +30,8 @@ public:
 
 public slots:
     void showMeasured(int channel, double value);  // 0 voltage, 1 current, 2 DVM
+    // An instrument without a DVM input: its readout shows dashes instead of a dimmed number.
+    void setDvmAvailable(bool available);
     void retranslate();
 
 protected:

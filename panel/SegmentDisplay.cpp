@@ -28,10 +28,21 @@ SegmentDisplay::SegmentDisplay(int decimals, QWidget* parent)
 
 void SegmentDisplay::setValue(double value)
 {
-    if (std::isnan(value))
+    if (std::isnan(value) || m_unavailable)
         return;
     m_value = value;
     display(textFor(value));
+}
+
+void SegmentDisplay::setUnavailable(bool unavailable)
+{
+    if (unavailable == m_unavailable)
+        return;
+    m_unavailable = unavailable;
+    if (unavailable)
+        display(QStringLiteral("-----"));
+    else
+        display(textFor(m_value));
 }
 
 void SegmentDisplay::setStale(bool stale)

@@ -19,6 +19,9 @@ public:
     // A stale readout keeps its last value but is drawn dimmed: the value is no longer current.
     void setStale(bool stale);
     bool isStale() const { return m_stale; }
+    // A quantity the instrument cannot measure: dashes, and readings are not shown.
+    void setUnavailable(bool unavailable);
+    bool isUnavailable() const { return m_unavailable; }
 
 private:
     void applyStaleColour();
@@ -28,6 +31,7 @@ private:
     double m_value = 0.0;
     int m_decimals;
     bool m_stale = false;
+    bool m_unavailable = false;
 };
 
 } // namespace vd

@@ -2,6 +2,8 @@
 
 #include "PanelLabels.h"
 
+#include "Availability.h"
+
 #include "InstrumentState.h"
 #include "LabelAnchor.h"
 #include "LinkEngine.h"
@@ -87,6 +89,8 @@ void SwitchControls::flip(Which which)
         return;
     if (!m_commands || !m_poller || !m_state)
         return;
+    if (which == Which::Sense && isUnavailable(m_sense))
+        return;
     SwitchImage* image = which == Which::Output ? m_output : m_sense;
     quint8& state = which == Which::Output ? m_state->OutputState : m_state->SenseState;
 
@@ -106,8 +110,21 @@ void SwitchControls::flip(Which which)
     image->setEnabled(true);
 }
 
+void SwitchControls::setSenseAvailable(bool available)
+{
+    m_senseAvailable = available;
+    setUnavailable(m_sense, !available, senseUnavailableText());
+}
+
+QString SwitchControls::senseUnavailableText()
+{
+    return tr("This instrument has no remote sense switch");
+}
+
 void SwitchControls::retranslate()
 {
+    if (!m_senseAvailable)
+        m_sense->setToolTip(senseUnavailableText());
     m_outputOn->setText(tr("Output ON"));
     m_outputOff->setText(tr("Output OFF"));
     m_senseOn->setText(tr("Remote Meas. ON"));

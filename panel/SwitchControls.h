@@ -35,6 +35,9 @@ public:
 public slots:
     // Both pictures from the states read at connection (LinkSetup::statesRead).
     void showStates(quint8 output, quint8 sense);
+    // Without remote sense the switch is disabled, with the reason as its tooltip.
+    void setSenseAvailable(bool available);
+    static QString senseUnavailableText();
     void retranslate();
 
 protected:
@@ -50,6 +53,7 @@ private:
     InstrumentState* m_state;
     SwitchImage* m_output;
     SwitchImage* m_sense;
+    bool m_senseAvailable = true;
     QLabel* m_outputOn;
     QLabel* m_outputOff;
     QLabel* m_senseOn;

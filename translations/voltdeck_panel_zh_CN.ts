@@ -45,6 +45,10 @@
 <context>
     <name>vd::SwitchControls</name>
     <message>
+        <source>This instrument has no remote sense switch</source>
+        <translation>该仪器没有远程量测开关</translation>
+    </message>
+    <message>
         <source>Output ON</source>
         <translation>输出打开</translation>
     </message>

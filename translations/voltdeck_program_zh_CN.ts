@@ -86,6 +86,10 @@
 <context>
     <name>vd::ProgramRunPanel</name>
     <message>
+        <source>This instrument keeps no lists: Run plays the list from the PC</source>
+        <translation>该仪器不能保存列表：运行时由电脑播放列表</translation>
+    </message>
+    <message>
         <source>Work Mode</source>
         <translation>工作模式</translation>
     </message>

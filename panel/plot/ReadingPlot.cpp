@@ -150,6 +150,19 @@ void ReadingPlot::zoomBy(double factor)
     refreshNow();
 }
 
+void ReadingPlot::setChannelShown(int index, bool shown)
+{
+    SeriesPlottable* c = channel(index);
+    if (c->visible() == shown)
+        return;
+    c->setVisible(shown);
+    if (shown)
+        c->addToLegend();
+    else
+        c->removeFromLegend();
+    scheduleRefresh();
+}
+
 void ReadingPlot::autoScale()
 {
     stopTracking();
@@ -157,7 +170,7 @@ void ReadingPlot::autoScale()
     double t0 = 0, t1 = 0, v0 = 0, v1 = 0;
     for (const SeriesPlottable* channel : m_channels) {
         const ReadingSeries* s = channel->series();
-        if (!s || s->isEmpty())
+        if (!s || s->isEmpty() || !channel->visible())
             continue;
         if (!any) {
             t0 = s->firstTime();
@@ -206,7 +219,7 @@ void ReadingPlot::applyTracking()
     double hi = m_valueMin + m_valueSpan;
     for (const SeriesPlottable* channel : m_channels) {
         const ReadingSeries* s = channel->series();
-        if (!s || s->isEmpty())
+        if (!s || s->isEmpty() || !channel->visible())
             continue;
         const qint64 from = s->lowerBound(time.lower);
         ReadingSeries::MinMax mm{};

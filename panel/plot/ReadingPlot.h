@@ -29,6 +29,8 @@ public:
     void setSeries(int channel, const ReadingSeries* series);
     const ReadingSeries* series(int channel) const;
     SeriesPlottable* channel(int channel) const { return m_channels[size_t(channel)]; }
+    // A quantity the instrument does not measure is neither drawn nor named in the legend.
+    void setChannelShown(int channel, bool shown);
 
     void setValueAxis(double min, double span);
     double valueAxisMin() const { return m_valueMin; }

@@ -116,9 +116,10 @@ int ProgramRunPanel::stepCount() const
 
 void ProgramRunPanel::setActivity(Activity activity)
 {
+    m_activity = activity;
     const bool idle = activity == Activity::Idle;
-    m_setAreaMode->setEnabled(idle);
-    m_download->setEnabled(idle);
+    m_setAreaMode->setEnabled(idle && m_hardwareLists);
+    m_download->setEnabled(idle && m_hardwareLists);
     m_run->setEnabled(idle);
     m_stop->setEnabled(activity == Activity::Run);
 }
@@ -147,8 +148,23 @@ void ProgramRunPanel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+void ProgramRunPanel::setHardwareLists(bool available)
+{
+    m_hardwareLists = available;
+    for (QPushButton* b : {m_setAreaMode, m_download})
+        b->setToolTip(available ? QString() : noListMemoryText());
+    setActivity(m_activity);
+}
+
+QString ProgramRunPanel::noListMemoryText()
+{
+    return tr("This instrument keeps no lists: Run plays the list from the PC");
+}
+
 void ProgramRunPanel::retranslate()
 {
+    if (!m_hardwareLists)
+        setHardwareLists(false);
     m_labelRunTimes->setText(tr("Work Mode"));
     m_modes[0]->setText(tr("Step"));
     m_modes[1]->setText(tr("Continuous"));

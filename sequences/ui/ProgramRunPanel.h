@@ -32,6 +32,10 @@ public:
     int fileIndex() const;       // 0-based
     int stepCount() const;
     void setActivity(Activity activity);
+    // An instrument without list memory runs lists from the PC only: Set Area Mode and
+    // Download are disabled, with the reason as their tooltip.
+    void setHardwareLists(bool available);
+    static QString noListMemoryText();
 
     void applyRunOptions(const ProgramParaStru& para);
     void storeState(ProgramParaStru& para) const;
@@ -56,6 +60,8 @@ private:
     QComboBox* m_fileNum;
     QComboBox* m_stepCount;
     QPushButton* m_setAreaMode;
+    bool m_hardwareLists = true;
+    Activity m_activity = Activity::Idle;
     QPushButton* m_download;
     QPushButton* m_run;
     QPushButton* m_stop;
