@@ -2,6 +2,12 @@
 
 #include "AutoTestPage.h"
 #include "CapabilityFanOut.h"
+#include "AutoTestRun.h"
+#include "ListAreaExchange.h"
+#include "ListDownload.h"
+#include "ProgramRun.h"
+#include "CommandConsoleDialog.h"
+#include "ConsoleSession.h"
 #include "ControlLocker.h"
 #include "DataFolder.h"
 #include "ErrorBox.h"
@@ -97,6 +103,8 @@ void MainWindow::setupUi()
     m_buttonOpen->setObjectName(QStringLiteral("ImageButtonSystemOpen"));
     m_buttonHelp = new TitleButton(TitleButton::Glyph::Help, this);
     m_buttonHelp->setObjectName(QStringLiteral("ImageButtonSystemHelp"));
+    m_buttonConsole = new TitleButton(TitleButton::Glyph::Console, this);
+    m_buttonConsole->setObjectName(QStringLiteral("ImageButtonConsole"));
 
     m_ledRx = new Led(QColor(80, 230, 110), this);
     m_ledRx->setObjectName(QStringLiteral("iLedRX"));
@@ -139,6 +147,9 @@ void MainWindow::setupUi()
     m_plotWindow->setFooter(m_readingLog);
     m_maxima = std::make_unique<MaximaFanOut>(
         MaximaFanOut::Targets{m_settings, m_setPoints, m_sweep, m_livePlot, m_plotWindow, m_programPage, m_autoTest});
+    m_console = new ConsoleSession(m_engine, m_commands, m_instrument,
+                                   QDir(DataFolder::standard()).filePath(QStringLiteral("console-history.txt")), this);
+    m_console->setRefusal([this] { return consoleRefusal(); });
     m_capabilities = std::make_unique<CapabilityFanOut>(
         CapabilityFanOut::Targets{m_readouts, m_switches, m_programPage, m_livePlot, m_plotWindow});
 }
@@ -148,6 +159,7 @@ void MainWindow::connectSignals()
     connect(m_buttonConfig, &QAbstractButton::clicked, this, &MainWindow::ImageButtonSystemConfigClick);
     connect(m_buttonSave, &QAbstractButton::clicked, this, [this] { m_titleActions->ImageButtonSystemSaveClick(); });
     connect(m_buttonOpen, &QAbstractButton::clicked, this, [this] { m_titleActions->ImageButtonSystemOpenClick(); });
+    connect(m_buttonConsole, &QAbstractButton::clicked, this, &MainWindow::showConsole);
     connect(m_buttonHelp, &QAbstractButton::clicked, this, [this] { m_titleActions->ImageButtonSystemHelpClick(); });
     connect(m_buttonHelp, &TitleButton::rightButtonPressed, this,
             [this] { m_titleActions->ImageButtonSystemHelpMouseDown(); });
@@ -286,6 +298,7 @@ void MainWindow::retranslate()
     m_buttonSave->setText(tr("Save Config"));
     m_buttonOpen->setText(tr("Open Config"));
     m_buttonHelp->setText(tr("Help"));
+    m_buttonConsole->setText(tr("Console"));
     // Widgets and the panel components re-apply their own captions on
     // LanguageChange; these two hold texts that depend on state.
     m_pages->retranslate();
@@ -328,6 +341,24 @@ void MainWindow::showSequenceStoppedNotice(std::function<QString()> text)
 void MainWindow::showPlotWindow()
 {
     m_plotWindow->exec();
+}
+
+void MainWindow::showConsole()
+{
+    if (!m_consoleDialog)
+        m_consoleDialog = new CommandConsoleDialog(m_console, this);
+    m_consoleDialog->show();
+    m_consoleDialog->raise();
+    m_consoleDialog->activateWindow();
+}
+
+QString MainWindow::consoleRefusal() const
+{
+    // A typed line in the middle of a sequence could change what the sequence measures.
+    const bool running = m_voltageSweep->state() != VoltageSweep::State::Idle || m_programPage->run()->isRunning()
+        || m_programPage->download()->isActive() || m_programPage->exchange()->busy()
+        || m_autoTest->testRun()->mode() != AutoTestRun::Mode::Idle;
+    return running ? tr("Not sent: a sweep, list or auto test is running.") : QString();
 }
 
 void MainWindow::ImageButtonSystemConfigClick()

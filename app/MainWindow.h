@@ -34,6 +34,8 @@ class Readouts;
 class SetPointControls;
 class MaximaFanOut;
 class CapabilityFanOut;
+class CommandConsoleDialog;
+class ConsoleSession;
 class SettingsSession;
 class SettingsStore;
 class TitleActions;
@@ -98,6 +100,8 @@ private:
     void FormCloseQuery();
     void retranslate();
     void showPlotWindow();
+    void showConsole();
+    QString consoleRefusal() const;
     void showSequenceStoppedNotice(std::function<QString()> text);
     void onMeasured(int channel, double value);
     void applyRecordServer();  // [RecordServer] decides where the auto test's runs go
@@ -120,6 +124,9 @@ private:
     TitleButton* m_buttonSave = nullptr;
     TitleButton* m_buttonOpen = nullptr;
     TitleButton* m_buttonHelp = nullptr;
+    TitleButton* m_buttonConsole = nullptr;
+    ConsoleSession* m_console = nullptr;
+    CommandConsoleDialog* m_consoleDialog = nullptr;
     Led* m_ledRx = nullptr;
     Led* m_ledTx = nullptr;
     QLabel* m_labelRx = nullptr;

@@ -35,6 +35,7 @@ const Row kPlacements[] = {
     {"ImageButtonSystemSave", {0.16, 0.012, 0, 0.07, A::WidthFromHeight, kTitleButtonRatio}},
     {"ImageButtonSystemOpen", {0.30, 0.012, 0, 0.07, A::WidthFromHeight, kTitleButtonRatio}},
     {"ImageButtonSystemHelp", {0.44, 0.012, 0, 0.07, A::WidthFromHeight, kTitleButtonRatio}},
+    {"ImageButtonConsole", {0.58, 0.012, 0, 0.07, A::WidthFromHeight, kTitleButtonRatio}},
     {"iPlotPower", {0.015, 0.115, 0.648, 0.39}},
     {"iKnobVoltage", {0.015, 0.54, 0.155, 0.233}},
     {"iKnobCurrent", {0.35, 0.54, 0.155, 0.233}},

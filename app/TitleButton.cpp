@@ -129,6 +129,19 @@ void TitleButton::drawGlyph(QPainter& p, const QRectF& b) const
         p.drawText(b, Qt::AlignCenter, QStringLiteral("?"));
         break;
     }
+    case Glyph::Console: {
+        // A terminal: a screen with a prompt and a cursor.
+        const QRectF screen(b.left() + s * 0.04, b.top() + s * 0.14, s * 0.92, s * 0.72);
+        p.drawRoundedRect(screen, s * 0.08, s * 0.08);
+        QPainterPath prompt;
+        prompt.moveTo(screen.left() + s * 0.16, screen.top() + s * 0.2);
+        prompt.lineTo(screen.left() + s * 0.34, screen.top() + s * 0.36);
+        prompt.lineTo(screen.left() + s * 0.16, screen.top() + s * 0.52);
+        p.drawPath(prompt);
+        p.drawLine(QPointF(screen.left() + s * 0.44, screen.top() + s * 0.54),
+                   QPointF(screen.left() + s * 0.72, screen.top() + s * 0.54));
+        break;
+    }
     }
 }
 

@@ -9,7 +9,7 @@ class TitleButton : public QAbstractButton
 {
     Q_OBJECT
 public:
-    enum class Glyph { Config, Save, Open, Help };
+    enum class Glyph { Config, Save, Open, Help, Console };
     TitleButton(Glyph glyph, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {189, 73}; }
 

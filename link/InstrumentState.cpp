@@ -32,6 +32,8 @@ enum ReplyKind : quint8 {
     MeasCurrent = 11,
     MeasDvm = 12,
     ListAreaKind = 13,
+    ConsoleReplyKind = 14,
+    ConsoleErrorQueueKind = 15,
 };
 
 int lastIndex(const QByteArray& line)
@@ -197,6 +199,18 @@ ReplyOutcome InstrumentState::handleReply(quint8 kind, const QByteArray& line)
         ListArea = (n == 1 || n == 2 || n == 4 || n == 8) ? int(n) : 0;
         emit listAreaReceived(ListArea);
         return {true, converted};
+    }
+    case ConsoleReplyKind:
+    case ConsoleErrorQueueKind: {
+        // Shown as the instrument wrote it, without the line end; control bytes as dots.
+        QByteArray text = line;
+        while (text.endsWith('\n') || text.endsWith('\r'))
+            text.chop(1);
+        for (char& c : text)
+            if (uchar(c) < 0x20 || uchar(c) > 0x7E)
+                c = '.';
+        emit consoleReply(kind == ConsoleErrorQueueKind, QString::fromLatin1(text));
+        return {true, true};
     }
     default:
         return {true, true};

@@ -62,6 +62,8 @@ signals:
     void outputStateChanged(quint8 state);
     void senseStateChanged(quint8 state);
     void listAreaReceived(int area);
+    // A reply to a line typed in the command console, or the error queue read after one.
+    void consoleReply(bool errorQueue, const QString& text);
 
 private:
     bool identify(const QByteArray& line);

@@ -113,4 +113,19 @@
         <translation>仪器 %1 正被 %2 使用。该程序释放后将立即连接。</translation>
     </message>
 </context>
+<context>
+    <name>vd::ConsoleSession</name>
+    <message>
+        <source>Not sent: the instrument is not connected.</source>
+        <translation>未发送：仪器未连接。</translation>
+    </message>
+    <message>
+        <source>No reply within %1 s.</source>
+        <translation>%1 秒内没有回复。</translation>
+    </message>
+    <message>
+        <source>Not sent: the line holds characters an instrument does not take.</source>
+        <translation>未发送：该行含有仪器无法接受的字符。</translation>
+    </message>
+</context>
 </TS>

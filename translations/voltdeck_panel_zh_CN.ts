@@ -69,4 +69,19 @@
         <translation> 所有控制必须在PC控制模式下进行</translation>
     </message>
 </context>
+<context>
+    <name>vd::CommandConsoleDialog</name>
+    <message>
+        <source>Command Console</source>
+        <translation>命令控制台</translation>
+    </message>
+    <message>
+        <source>Commands are sent to the instrument as typed. A query (with &quot;?&quot;) shows its reply; after any other command the instrument&apos;s error queue is shown. Up and Down recall earlier lines.</source>
+        <translation>命令按输入原样发送给仪器。查询命令（带“?”）显示其回复；其他命令发送后显示仪器的错误队列。上下方向键可调出之前输入的命令。</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+</context>
 </TS>

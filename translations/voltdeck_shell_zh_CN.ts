@@ -82,6 +82,14 @@
 <context>
     <name>vd::MainWindow</name>
     <message>
+        <source>Console</source>
+        <translation>控制台</translation>
+    </message>
+    <message>
+        <source>Not sent: a sweep, list or auto test is running.</source>
+        <translation>未发送：电压扫描、列表程序或自动测试正在运行。</translation>
+    </message>
+    <message>
         <source>Instance %1 starts from a copy of the main settings</source>
         <translation>实例 %1 以主设置的副本启动</translation>
     </message>
