@@ -16,8 +16,13 @@ using namespace vd;
 
 namespace {
 
-// How long the four windows poll with logging on.
+// How long the four windows poll with logging on; the sanitizer build, there to find memory
+// faults rather than to soak, polls a third of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSoakMs = 20000;
+#else
 constexpr int kSoakMs = 60000;
+#endif
 
 // The window and the runner side by side in the rig's folder: that folder is their data folder.
 struct InstanceRig : RunnerRig
