@@ -64,6 +64,21 @@ bool PtySimulator::callInOwnThread(const std::function<void()>& call)
     return true;
 }
 
+bool PtySimulator::setFamily(const QString& family, const QString& model)
+{
+    QMutexLocker lock(&m_instrumentMutex);
+    if (!m_instrument.setFamily(family, model))
+        return false;
+    m_uart->setQuietGapMs(m_instrument.commandsEndOnSilence() ? QuietGapMs : 0);
+    return true;
+}
+
+QString PtySimulator::family() const
+{
+    QMutexLocker lock(&m_instrumentMutex);
+    return m_instrument.family();
+}
+
 void PtySimulator::serveOverTcp(const QHostAddress& host, quint16 port)
 {
     m_tcp = true;
