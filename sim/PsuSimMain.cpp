@@ -131,7 +131,10 @@ int main(int argc, char** argv)
                                                       "0.0.0.0:5025 or [::1]:5025 (host default 127.0.0.1). One client "
                                                       "at a time; line settings and pacing do not apply."),
                                        QStringLiteral("[host:]port"));
-    parser.addOptions({tcpOption, familyOption, modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption,
+    const QCommandLineOption waitOption(QStringLiteral("tcp-clients-wait"),
+                                        QStringLiteral("With --tcp: a second client waits for the first to leave "
+                                                       "instead of being refused."));
+    parser.addOptions({tcpOption, waitOption, familyOption, modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption,
                        commandOption, hangUpOption, baudOption, parityOption, unpacedOption, formOption,
                        garbageOption, repartitionOption});
     parser.process(app);
@@ -161,6 +164,7 @@ int main(int argc, char** argv)
             return 2;
         }
         sim.serveOverTcp(host, port);
+        sim.setLaterClientsWait(parser.isSet(waitOption));
     }
     for (const QString& names : parser.values(faultOption)) {
         for (const QString& name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

@@ -88,6 +88,11 @@ void PtySimulator::serveOverTcp(const QHostAddress& host, quint16 port)
     m_uart->setPaced(false);
 }
 
+void PtySimulator::setLaterClientsWait(bool wait)
+{
+    m_net->setLaterClientsWait(wait);
+}
+
 quint16 PtySimulator::tcpPort() const
 {
     return m_tcp ? m_net->port() : 0;

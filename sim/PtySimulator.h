@@ -65,6 +65,8 @@ public:
     // Before start(): serve on a TCP port instead of a pseudo-terminal (port 0: a free one).
     void serveOverTcp(const QHostAddress& host = QHostAddress(QHostAddress::LocalHost), quint16 port = 0);
     bool servesTcp() const { return m_tcp; }
+    // Over TCP: a second client waits for the first to leave instead of being refused.
+    void setLaterClientsWait(bool wait);
     quint16 tcpPort() const;
 
     bool start(QString* error = nullptr); // opens the pseudo-terminal; no-op when running

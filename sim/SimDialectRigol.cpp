@@ -108,6 +108,15 @@ protected:
         }
         if (!call.query && (is(call, "SYSTem:REMote") || is(call, "SYSTem:LOCal")))
             return true;
+        // libsigrok reads the beeper's state on opening and puts it back on closing.
+        if (is(call, "SYSTem:BEEPer[:STATe]")) {
+            switchCommand(call, &m_beeper, reply);
+            return true;
+        }
+        if (is(call, "SYSTem:OTP[:STATe]") && model().startsWith(QLatin1String("DP8"))) {
+            switchCommand(call, &m_overTemperature, reply);
+            return true;
+        }
         return false;
     }
 
@@ -194,6 +203,9 @@ private:
         at(ch).voltageSet = v;
         at(ch).currentSet = a;
     }
+
+    bool m_beeper = true;
+    bool m_overTemperature = true; // DP800 only
 };
 
 } // namespace
