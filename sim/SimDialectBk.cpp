@@ -87,7 +87,7 @@ protected:
                 switchCommand(call, &at(ch).on, reply);
             return true;
         }
-        if (is(call, "APPLy:VOLTage") || is(call, "APPLy:CURRent") || is(call, "APPLy:OUTput")) {
+        if (is(call, "APPly:VOLTage") || is(call, "APPly:CURRent") || is(call, "APPly:OUTput")) {
             applyAll(call, call.nodes.at(1).word, reply);
             return true;
         }
