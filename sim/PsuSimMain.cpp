@@ -77,12 +77,20 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Simulated programmable DC power supply on a pseudo-terminal.\n"
+        "Plays its own instrument (korvel) or, with --family and --model, another make's supply\n"
+        "in that make's command language (Korad: commands end when the line falls quiet).\n"
         "Commands on standard input: fault <name|all> <on|off>, garbage <bytes|digit>,\n"
         "number-form <form>, baud <n>, parity <none|odd|even>, paced <on|off>, delay <ms>,\n"
         "load <ohms>, dvm <volts>, area <n>, repartition <ms>, idn [text], hangup, restart."));
     parser.addHelpOption();
-    const QCommandLineOption modelOption(QStringLiteral("model"), QStringLiteral("Model to play (default K3562)."),
-                                         QStringLiteral("model"), QStringLiteral("K3562"));
+    const QCommandLineOption familyOption(
+        QStringLiteral("family"),
+        QStringLiteral("Make to play (default korvel): %1.").arg(SimInstrument::families().join(QStringLiteral(", "))),
+        QStringLiteral("name"), SimFamily::Korvel);
+    const QCommandLineOption modelOption(QStringLiteral("model"),
+                                         QStringLiteral("Model to play (default K3562; for other families their first "
+                                                        "model; an unknown one is refused with the family's list)."),
+                                         QStringLiteral("model"));
     const QCommandLineOption standardOption(QStringLiteral("standard"),
                                             QStringLiteral("Identify as a standard-profile instrument."));
     const QCommandLineOption linkOption(QStringLiteral("link"), QStringLiteral("Symlink to the device, e.g. /tmp/voltdeck-psu."),
@@ -123,12 +131,31 @@ int main(int argc, char** argv)
                                                       "0.0.0.0:5025 or [::1]:5025 (host default 127.0.0.1). One client "
                                                       "at a time; line settings and pacing do not apply."),
                                        QStringLiteral("[host:]port"));
-    parser.addOptions({tcpOption, modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption,
+    const QCommandLineOption waitOption(QStringLiteral("tcp-clients-wait"),
+                                        QStringLiteral("With --tcp: a second client waits for the first to leave "
+                                                       "instead of being refused."));
+    parser.addOptions({tcpOption, waitOption, familyOption, modelOption, standardOption, linkOption, logOption, faultOption, delayOption, loadOption,
                        commandOption, hangUpOption, baudOption, parityOption, unpacedOption, formOption,
                        garbageOption, repartitionOption});
     parser.process(app);
 
-    PtySimulator sim(parser.value(modelOption), parser.isSet(standardOption));
+    const QString family = parser.value(familyOption).trimmed().toLower();
+    if (!SimInstrument::families().contains(family)) {
+        std::fprintf(stderr, "psu-sim: unknown family '%s'; choose one of: %s\n", qPrintable(family),
+                     qPrintable(SimInstrument::families().join(QStringLiteral(", "))));
+        return 2;
+    }
+    const bool korvel = family == SimFamily::Korvel;
+    const QString model = parser.isSet(modelOption) ? parser.value(modelOption).trimmed()
+                          : korvel                 ? QStringLiteral("K3562")
+                                                   : QString();
+    PtySimulator sim(korvel ? model : QStringLiteral("K3562"), parser.isSet(standardOption));
+    // The korvel instrument plays any model name it is given, as it always has.
+    if (!korvel && !sim.setFamily(family, model)) {
+        std::fprintf(stderr, "psu-sim: family %s has no model '%s'; choose one of: %s\n", qPrintable(family),
+                     qPrintable(model), qPrintable(SimInstrument::familyModels(family).join(QStringLiteral(", "))));
+        return 2;
+    }
     if (parser.isSet(tcpOption)) {
         QHostAddress host;
         quint16 port = 0;
@@ -137,6 +164,7 @@ int main(int argc, char** argv)
             return 2;
         }
         sim.serveOverTcp(host, port);
+        sim.setLaterClientsWait(parser.isSet(waitOption));
     }
     for (const QString& names : parser.values(faultOption)) {
         for (const QString& name : names.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

@@ -64,6 +64,21 @@ bool PtySimulator::callInOwnThread(const std::function<void()>& call)
     return true;
 }
 
+bool PtySimulator::setFamily(const QString& family, const QString& model)
+{
+    QMutexLocker lock(&m_instrumentMutex);
+    if (!m_instrument.setFamily(family, model))
+        return false;
+    m_uart->setQuietGapMs(m_instrument.commandsEndOnSilence() ? QuietGapMs : 0);
+    return true;
+}
+
+QString PtySimulator::family() const
+{
+    QMutexLocker lock(&m_instrumentMutex);
+    return m_instrument.family();
+}
+
 void PtySimulator::serveOverTcp(const QHostAddress& host, quint16 port)
 {
     m_tcp = true;
@@ -71,6 +86,11 @@ void PtySimulator::serveOverTcp(const QHostAddress& host, quint16 port)
     // No line between program and instrument: nothing to garble, nothing to pace.
     m_uart->setFollowProgram();
     m_uart->setPaced(false);
+}
+
+void PtySimulator::setLaterClientsWait(bool wait)
+{
+    m_net->setLaterClientsWait(wait);
 }
 
 quint16 PtySimulator::tcpPort() const

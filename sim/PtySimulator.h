@@ -56,9 +56,17 @@ public:
                           QObject* parent = nullptr);
     ~PtySimulator() override;
 
+    // Before start(): the make to play (see SimInstrument::setFamily). Makes whose commands
+    // carry no terminator get theirs ended by a quiet line (QuietGapMs).
+    static constexpr int QuietGapMs = 20;
+    bool setFamily(const QString& family, const QString& model = QString());
+    QString family() const;
+
     // Before start(): serve on a TCP port instead of a pseudo-terminal (port 0: a free one).
     void serveOverTcp(const QHostAddress& host = QHostAddress(QHostAddress::LocalHost), quint16 port = 0);
     bool servesTcp() const { return m_tcp; }
+    // Over TCP: a second client waits for the first to leave instead of being refused.
+    void setLaterClientsWait(bool wait);
     quint16 tcpPort() const;
 
     bool start(QString* error = nullptr); // opens the pseudo-terminal; no-op when running
@@ -150,7 +158,7 @@ private:
     void onNetworkClientChanged(bool connected, const QString& peer);
 
     SimInstrument m_instrument;
-    QMutex m_instrumentMutex;
+    mutable QMutex m_instrumentMutex;
 
     SimPty* m_pty = nullptr;
     SimTcpCarrier* m_net = nullptr;

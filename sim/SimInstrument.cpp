@@ -39,6 +39,85 @@ SimInstrument::SimInstrument(const QString& model, bool standardProfile)
     reset();
 }
 
+SimInstrument::~SimInstrument() = default;
+
+bool SimInstrument::setFamily(const QString& family, const QString& model)
+{
+    if (family.compare(SimFamily::Korvel, Qt::CaseInsensitive) == 0) {
+        if (!model.isEmpty() && !knownModels().contains(model, Qt::CaseInsensitive))
+            return false;
+        m_dialect.reset();
+        if (!model.isEmpty()) {
+            m_rating = ratingFor(model);
+            m_list = SimListCommands(m_rating.ratedVoltage, m_rating.ratedCurrent);
+            reset();
+        }
+        return true;
+    }
+    SimFamilyModel found;
+    if (!SimFamily::find(family, model, &found))
+        return false;
+    m_dialect = SimFamily::makeDialect(found);
+    m_dialect->setLoadOhms(m_loadOhms);
+    m_dialect->setIdentificationOverride(m_idnOverride);
+    return true;
+}
+
+QString SimInstrument::family() const
+{
+    return m_dialect ? m_dialect->family() : SimFamily::Korvel;
+}
+
+QStringList SimInstrument::families()
+{
+    return SimFamily::ids();
+}
+
+QStringList SimInstrument::familyModels(const QString& family)
+{
+    return SimFamily::models(family);
+}
+
+int SimInstrument::channelCount() const
+{
+    return m_dialect ? m_dialect->channelCount() : 1;
+}
+
+double SimInstrument::channelVoltageSet(int ch) const
+{
+    if (m_dialect)
+        return m_dialect->channel(ch).voltageSet;
+    return ch == 1 ? m_voltageSet : 0.0;
+}
+
+double SimInstrument::channelCurrentSet(int ch) const
+{
+    if (m_dialect)
+        return m_dialect->channel(ch).currentSet;
+    return ch == 1 ? m_currentSet : 0.0;
+}
+
+bool SimInstrument::channelOutputOn(int ch) const
+{
+    if (m_dialect)
+        return m_dialect->delivering(ch);
+    return ch == 1 && m_outputOn;
+}
+
+void SimInstrument::setIdentificationOverride(const QByteArray& text)
+{
+    m_idnOverride = text;
+    if (m_dialect)
+        m_dialect->setIdentificationOverride(text);
+}
+
+void SimInstrument::setLoadOhms(double ohms)
+{
+    m_loadOhms = ohms;
+    if (m_dialect)
+        m_dialect->setLoadOhms(ohms);
+}
+
 QStringList SimInstrument::knownModels()
 {
     QStringList names;
@@ -59,6 +138,8 @@ SimModelRating SimInstrument::ratingFor(const QString& model)
 
 void SimInstrument::reset()
 {
+    if (m_dialect)
+        m_dialect->reset();
     m_voltageProtection = m_rating.ratedVoltage;
     m_currentProtection = m_rating.ratedCurrent;
     m_voltageSet = 0.0;
@@ -69,6 +150,8 @@ void SimInstrument::reset()
 
 QByteArray SimInstrument::identification() const
 {
+    if (m_dialect)
+        return m_dialect->identificationReply();
     if (!m_idnOverride.isEmpty())
         return m_idnOverride;
     const QByteArray maker = m_standardProfile ? QByteArrayLiteral("KORVEL ELECTRONIC")
@@ -128,6 +211,8 @@ double SimInstrument::dvmInput() const
 
 QByteArray SimInstrument::handleLine(const QByteArray& lineWithoutLf)
 {
+    if (m_dialect)
+        return m_dialect->handleLine(lineWithoutLf);
     m_list.finishRepartition();
     QByteArray line = lineWithoutLf;
     while (!line.isEmpty() && (line.endsWith('\r') || line.endsWith('\n')))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimDialect.h"
 #include "SimErrorQueue.h"
 #include "SimListCommands.h"
 #include "SimNumberForm.h"
@@ -10,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace vd {
 
@@ -28,6 +31,26 @@ public:
     enum class Regulation { Off, ConstantVoltage, ConstantCurrent };
 
     explicit SimInstrument(const QString& model = QStringLiteral("K3562"), bool standardProfile = false);
+    ~SimInstrument();
+    SimInstrument(const SimInstrument&) = delete;
+    SimInstrument& operator=(const SimInstrument&) = delete;
+
+    // Other makes: "korvel" (the default) is this instrument's own language; any other id
+    // of families() hands every line to that make's dialect (see SimFamily). False, and
+    // nothing changed, for an unknown family or a model the family does not have; an empty
+    // model names the family's first one.
+    bool setFamily(const QString& family, const QString& model = QString());
+    QString family() const;
+    static QStringList families();
+    static QStringList familyModels(const QString& family);
+    // True for makes whose commands end when the line falls quiet instead of at a line feed.
+    bool commandsEndOnSilence() const { return m_dialect && m_dialect->commandsEndOnSilence(); }
+
+    // Per channel (from 1); the korvel instrument is channel 1.
+    int channelCount() const;
+    double channelVoltageSet(int ch) const;
+    double channelCurrentSet(int ch) const;
+    bool channelOutputOn(int ch) const; // delivering: its own and any all-outputs switch on
 
     // Every model of the family; an unknown name is simulated with SimInstrument::ratingFor's defaults.
     static QStringList knownModels();
@@ -39,14 +62,14 @@ public:
     QByteArray handleLine(const QByteArray& lineWithoutLf);
 
     // Identification
-    QString model() const { return m_rating.model; }
+    QString model() const { return m_dialect ? m_dialect->model() : m_rating.model; }
     bool standardProfile() const { return m_standardProfile; }
     QString serialNumber() const { return m_serial; }
     void setSerialNumber(const QString& serial) { m_serial = serial; }
     QByteArray identification() const; // the "*IDN?" reply without line feed
     // Replaces the "*IDN?" reply (without line feed) to play foreign or odd instruments;
     // an empty text restores the model's own identification.
-    void setIdentificationOverride(const QByteArray& text) { m_idnOverride = text; }
+    void setIdentificationOverride(const QByteArray& text);
 
     // Ratings and maxima
     double ratedVoltage() const { return m_rating.ratedVoltage; }
@@ -55,13 +78,13 @@ public:
     double ccMax() const { return m_currentProtection; }  // "CURR? MAX"
 
     // Set-points and switches
-    double voltageSet() const { return m_voltageSet; }
-    double currentSet() const { return m_currentSet; }
-    bool outputOn() const { return m_outputOn; }
+    double voltageSet() const { return m_dialect ? channelVoltageSet(1) : m_voltageSet; }
+    double currentSet() const { return m_dialect ? channelCurrentSet(1) : m_currentSet; }
+    bool outputOn() const { return m_dialect ? channelOutputOn(1) : m_outputOn; }
     bool senseOn() const { return m_senseOn; }
 
     // Output into a resistive load (ohms; 0 or less is a short circuit, infinity an open output).
-    void setLoadOhms(double ohms) { m_loadOhms = ohms; }
+    void setLoadOhms(double ohms);
     double loadOhms() const { return m_loadOhms; }
     Regulation regulation() const;
     double outputVoltage() const; // noise-free terminal voltage
@@ -98,7 +121,7 @@ public:
     void setListAreaReply(int n) { m_list.setAreaReply(n); }
 
     // Error queue, oldest first, as "code,\"text\"".
-    QStringList pendingErrors() const { return m_errors.entries(); }
+    QStringList pendingErrors() const { return m_dialect ? m_dialect->pendingErrors() : m_errors.entries(); }
 
     void reset(); // "*RST": output off, set-points 0, maxima back to the ratings
 
@@ -137,6 +160,8 @@ private:
     SimRandom m_random{0x5eed};
 
     SimNumberForm m_numberForm = SimNumberForm::Plain;
+
+    std::unique_ptr<SimDialect> m_dialect; // null while playing korvel
 };
 
 } // namespace vd

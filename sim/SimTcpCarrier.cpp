@@ -101,6 +101,8 @@ quint16 SimTcpCarrier::port() const
 void SimTcpCarrier::onNewConnection()
 {
     while (m_server && m_server->hasPendingConnections()) {
+        if (m_client && m_laterClientsWait)
+            return; // taken when the current client leaves
         QTcpSocket* socket = m_server->nextPendingConnection();
         if (m_client) {
             emit clientRefused(peerOf(socket));
@@ -114,6 +116,8 @@ void SimTcpCarrier::onNewConnection()
         connect(socket, &QTcpSocket::disconnected, this, &SimTcpCarrier::onClientGone);
         m_hasClient = true;
         emit clientChanged(true, peerOf(socket));
+        if (socket->bytesAvailable() > 0) // it wrote while it waited
+            QMetaObject::invokeMethod(this, &SimTcpCarrier::onReadable, Qt::QueuedConnection);
     }
 }
 
@@ -136,6 +140,8 @@ void SimTcpCarrier::onClientGone()
     client->deleteLater();
     m_hasClient = false;
     emit clientChanged(false, QString());
+    if (m_laterClientsWait)
+        QMetaObject::invokeMethod(this, &SimTcpCarrier::onNewConnection, Qt::QueuedConnection);
 }
 
 void SimTcpCarrier::write(const QByteArray& bytes)

@@ -37,6 +37,10 @@ public:
     QString address() const; // tcp://HOST:PORT while listening (the last one after close())
     quint16 port() const;
     bool hasClient() const { return m_hasClient.load(); }
+    // Off (the default): a second connection is refused at once. On: it waits, connected but
+    // unserved, until the client before it leaves, as tools that open a new connection
+    // before closing their last one expect.
+    void setLaterClientsWait(bool wait) { m_laterClientsWait = wait; }
 
     void write(const QByteArray& bytes);
     void clearUnwritten(); // a socket keeps nothing of ours unsent once written
@@ -60,6 +64,7 @@ private:
     quint16 m_port = 0;
     std::atomic<bool> m_hasClient{false};
     std::atomic<bool> m_listening{false};
+    bool m_laterClientsWait = false;
     mutable QMutex m_mutex; // m_address
     QString m_address;
 };

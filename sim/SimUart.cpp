@@ -25,6 +25,10 @@ SimUart::SimUart(Clock clock, LineHandler lineHandler, Writer writer, QObject* p
     m_sendTimer->setSingleShot(true);
     m_sendTimer->setTimerType(Qt::PreciseTimer);
     connect(m_sendTimer, &QTimer::timeout, this, &SimUart::releaseSent);
+    m_quietTimer = new QTimer(this);
+    m_quietTimer->setSingleShot(true);
+    m_quietTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_quietTimer, &QTimer::timeout, this, &SimUart::endQuietBurst);
 }
 
 void SimUart::setSettings(const SimLineSettings& settings)
@@ -151,6 +155,14 @@ void SimUart::receive(const QByteArray& bytes, qint64 nowUsecs)
         byteUsecs = m_receiveClock.byteUsecs();
         doneUsecs = m_receiveClock.receive(int(data.size()), nowUsecs);
     }
+    if (m_quietGapMs > 0) {
+        m_lineBuffer += data;
+        if (m_lineBuffer.size() > kMaxLineBytes)
+            m_lineBuffer = m_lineBuffer.right(kMaxLineBytes);
+        m_lastByteUsecs = qint64(doneUsecs + byteUsecs * qMax(0, int(data.size()) - 1) + 0.5);
+        endQuietBurst();
+        return;
+    }
     for (int i = 0; i < data.size(); ++i, doneUsecs += byteUsecs) {
         const char c = data.at(i);
         if (c != '\n') {
@@ -178,6 +190,21 @@ void SimUart::deliverArrived()
         if (m_generation != generation)
             return; // the handler hung up or restarted
     }
+}
+
+void SimUart::endQuietBurst()
+{
+    if (m_lineBuffer.isEmpty())
+        return;
+    const qint64 due = m_lastByteUsecs + qint64(m_quietGapMs) * 1000;
+    const qint64 now = m_clock();
+    if (due > now) {
+        m_quietTimer->start(msUntil(due, now));
+        return;
+    }
+    m_arriving.append(Arriving{m_lastByteUsecs, m_lineBuffer});
+    m_lineBuffer.clear();
+    deliverArrived();
 }
 
 void SimUart::send(const QByteArray& bytes)
@@ -227,6 +254,7 @@ void SimUart::clearAll()
     clearOutgoing();
     m_receiveClock.clear();
     m_receiveTimer->stop();
+    m_quietTimer->stop();
     m_arriving.clear();
     m_lineBuffer.clear();
     m_receiveWasGarbled = false;

@@ -47,6 +47,11 @@ public:
     void setPaced(bool paced);
     bool paced() const { return m_paced.load(); }
     void setGarbleSeed(quint64 seed);
+    // For makes whose commands carry no terminator: above 0, what arrived is handed over as
+    // one command line once the line has been quiet this long; 0 (the default) ends lines at
+    // line feeds.
+    void setQuietGapMs(int ms) { m_quietGapMs = qMax(0, ms); }
+    int quietGapMs() const { return m_quietGapMs; }
 
     // The program's side: the terminal's settings as last read (reads happen on every
     // received block, every reply byte sent, and every refresh()). setTerminal() puts our
@@ -82,6 +87,7 @@ private:
     };
 
     void deliverArrived();
+    void endQuietBurst();
     void releaseSent();
     void writeOut(const QByteArray& bytes);
 
@@ -108,6 +114,9 @@ private:
     SimLineClock m_sendClock;
     QTimer* m_receiveTimer = nullptr;
     QTimer* m_sendTimer = nullptr;
+    QTimer* m_quietTimer = nullptr;
+    int m_quietGapMs = 0;
+    qint64 m_lastByteUsecs = 0; // when the burst's last byte arrived
     quint64 m_generation = 0; // counts clearAll(), so a handler that clears stops delivery
 };
 

@@ -83,6 +83,8 @@ private slots:
     void faultsOverTcp_data();
     void faultsOverTcp();
     void oneTcpClientAtATimeAndHangUp();
+    void familyOption_data();
+    void familyOption();
 };
 
 void TestPsuSim::servesUntilTerminated()
@@ -378,4 +380,48 @@ void TestPsuSim::oneTcpClientAtATimeAndHangUp()
 }
 
 QTEST_GUILESS_MAIN(TestPsuSim)
+void TestPsuSim::familyOption_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("told"); // on standard error, or the "*IDN?" reply when served
+    QTest::newRow("unknown family lists the families")
+        << QStringList{QStringLiteral("--family"), QStringLiteral("acme")} << 2 << QByteArray("korad-ka3000");
+    QTest::newRow("unknown model lists the family's models")
+        << QStringList{QStringLiteral("--family"), QStringLiteral("rigol-dp800"), QStringLiteral("--model"),
+                       QStringLiteral("K3562")}
+        << 2 << QByteArray("DP832A");
+    QTest::newRow("a family's first model by default")
+        << QStringList{QStringLiteral("--family"), QStringLiteral("rs-hmc804x")} << 0
+        << QByteArray("Rohde&Schwarz,HMC8041,034889436,HW42000000,SW01.400\n");
+    QTest::newRow("family and model")
+        << QStringList{QStringLiteral("--family"), QStringLiteral("keysight-e36300"), QStringLiteral("--model"),
+                       QStringLiteral("E36313A")}
+        << 0 << QByteArray("Keysight Technologies,E36313A,MY59002391,2.1.0-1.0.4-1.12\n");
+}
+
+void TestPsuSim::familyOption()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, told);
+    QProcess sim;
+    sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/psu-sim"),
+              QStringList{QStringLiteral("--tcp"), QStringLiteral("0")} + args);
+    QVERIFY(sim.waitForStarted(3000));
+    if (exitCode != 0) {
+        QVERIFY(sim.waitForFinished(3000));
+        QCOMPARE(sim.exitCode(), exitCode);
+        QVERIFY(sim.readAllStandardError().contains(told));
+        return;
+    }
+    QVERIFY(sim.waitForReadyRead(3000));
+    const QString address = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QTcpSocket socket;
+    QVERIFY(connectTo(socket, address));
+    QCOMPARE(askSocket(socket, "*IDN?", 1000), told);
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(3000));
+}
+
 #include "tst_psusim.moc"

@@ -1,0 +1,136 @@
+// Debian's sigrok-cli against the simulator: libsigrok's drivers were written against the
+// real instruments, so they judge whether a dialect sounds like the make it claims to be.
+// Over TCP (libsigrok's tcp-raw): libserialport opens no pseudo-terminal (it wants a sysfs
+// entry and modem-control lines), which also leaves the Korad driver, a serial-only one,
+// out of reach here.
+
+#include "PtySimulator.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+
+using namespace vd;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+};
+
+Result sigrok(quint16 port, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("sigrok-cli"),
+            QStringList{QStringLiteral("-d"), QStringLiteral("scpi-pps:conn=tcp-raw/127.0.0.1/%1").arg(port)} + args);
+    Result r;
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    return r;
+}
+
+} // namespace
+
+class TestSimSigrok : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void drivesTheSimulator_data();
+    void drivesTheSimulator();
+};
+
+void TestSimSigrok::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sigrok-cli")).isEmpty())
+        QSKIP("sigrok-cli is not installed (./run deps installs it)");
+}
+
+// Families the libsigrok of Debian 12 (0.5.2) has scpi-pps profiles for.
+void TestSimSigrok::drivesTheSimulator_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("scanned"); // how sigrok-cli names the device
+    QTest::addColumn<int>("group");       // the channel driven: the last one
+    QTest::newRow("rigol-dp700 DP711") << "rigol-dp700" << "DP711" << "Rigol DP711" << 1;
+    QTest::newRow("rigol-dp700 DP712") << "rigol-dp700" << "DP712" << "Rigol DP712" << 1;
+    QTest::newRow("rigol-dp800 DP821A") << "rigol-dp800" << "DP821A" << "Rigol DP821A" << 2;
+    QTest::newRow("rigol-dp800 DP832") << "rigol-dp800" << "DP832" << "Rigol DP832" << 3;
+    QTest::newRow("rs-hmc804x HMC8043") << "rs-hmc804x" << "HMC8043" << "Rohde&Schwarz HMC8043" << 3;
+}
+
+void TestSimSigrok::drivesTheSimulator()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, model);
+    QFETCH(QString, scanned);
+    QFETCH(int, group);
+
+    // The simulator answers from its own thread while this one waits for sigrok-cli.
+    QThread thread;
+    auto* sim = new PtySimulator;
+    QVERIFY(sim->setFamily(family, model));
+    sim->serveOverTcp();
+    // sigrok-cli opens its next connection before it closes the scan's.
+    sim->setLaterClientsWait(true);
+    sim->moveToThread(&thread);
+    connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
+    thread.start();
+    const auto stop = qScopeGuard([&] {
+        sim->stop();
+        thread.quit();
+        thread.wait();
+    });
+    QVERIFY(sim->start());
+    const quint16 port = sim->tcpPort();
+    const QString g = QString::number(group);
+    const auto channel = [sim](int ch) {
+        double volts = 0.0;
+        bool on = false;
+        sim->withInstrument([&](SimInstrument& i) {
+            volts = i.channelVoltageSet(ch);
+            on = i.channelOutputOn(ch);
+        });
+        return qMakePair(volts, on);
+    };
+
+    const Result scan = sigrok(port, {QStringLiteral("--scan")});
+    QCOMPARE(scan.exitCode, 0);
+    QVERIFY2(scan.out.contains(QStringLiteral("scpi-pps - ") + scanned), qPrintable(scan.out));
+
+    const QStringList inGroup{QStringLiteral("--channel-group"), g};
+    QCOMPARE(sigrok(port, inGroup + QStringList{"--config", "voltage_target=4.5", "--set"}).exitCode, 0);
+    QCOMPARE(channel(group).first, 4.5);
+    QCOMPARE(sigrok(port, inGroup + QStringList{"--config", "current_limit=1", "--set"}).exitCode, 0);
+    const Result target = sigrok(port, inGroup + QStringList{"--get", "voltage_target"});
+    QCOMPARE(target.out.trimmed(), QStringLiteral("4.5"));
+
+    QCOMPARE(channel(group).second, false);
+    QCOMPARE(sigrok(port, inGroup + QStringList{"--config", "enabled=on", "--set"}).exitCode, 0);
+    QCOMPARE(channel(group).second, true);
+    QCOMPARE(sigrok(port, inGroup + QStringList{"--get", "enabled"}).out.trimmed(), QStringLiteral("true"));
+
+    // One sample of every channel: the driven one shows 4.5 V into the 10 ohm load.
+    const Result samples = sigrok(port, {QStringLiteral("--samples"), QStringLiteral("1")});
+    QCOMPARE(samples.exitCode, 0);
+    for (int ch = 1; ch <= group; ++ch)
+        QVERIFY2(samples.out.contains(QStringLiteral("V%1: ").arg(ch)), qPrintable(samples.out));
+    const QRegularExpression driven(QStringLiteral("V%1: 4\\.50* V").arg(group));
+    QVERIFY2(driven.match(samples.out).hasMatch(), qPrintable(samples.out));
+    const QRegularExpression current(QStringLiteral("I%1: 450(\\.0*)? mA").arg(group));
+    QVERIFY2(current.match(samples.out).hasMatch(), qPrintable(samples.out));
+}
+
+QTEST_GUILESS_MAIN(TestSimSigrok)
+#include "tst_simsigrok.moc"
