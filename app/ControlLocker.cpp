@@ -33,7 +33,7 @@ const QStringList& LockableControls()
         QStringLiteral("PanelVoltageSweepMain"), QStringLiteral("PanelCustomSetValueMain"),
         QStringLiteral("PanelProgramRunMain"), QStringLiteral("PanelProgramSetMain"),
         QStringLiteral("PanelProgramRunOption"), QStringLiteral("PanelTestSetMain"),
-        QStringLiteral("PanelTestRunMain"),
+        QStringLiteral("PanelTestRunMain"), QStringLiteral("ComboBoxChannel"),
     };
     return names;
 }

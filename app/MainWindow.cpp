@@ -2,6 +2,7 @@
 
 #include "AutoTestPage.h"
 #include "CapabilityFanOut.h"
+#include "ChannelSelector.h"
 #include "AutoTestRun.h"
 #include "ListAreaExchange.h"
 #include "ListDownload.h"
@@ -123,6 +124,7 @@ void MainWindow::setupUi()
     m_setPoints = new SetPointControls(this, m_commands, m_poller);
     m_setPoints->attachKeypad(m_keypad);
     m_switches = new SwitchControls(this, m_engine, m_commands, m_poller, m_instrument);
+    m_channels = new ChannelSelector(this);
     m_hotKeys = new HotKeyPanel(*m_settings, *m_setPoints, *m_engine, *m_poller, *m_commands, *m_instrument, this);
     m_sweep = new VoltageSweepPanel(this);
     m_voltageSweep = new VoltageSweep(m_engine, m_poller, m_instrument, m_setPoints, this);
@@ -177,6 +179,7 @@ void MainWindow::connectSignals()
         config.port = LinkPortSettings{s.CommPort, s.CommBaud, s.CommParity};
         config.CV_MAX = s.CV_MAX;
         config.family = s.InstrumentFamily;
+        config.channel = m_commands->channel();  // a reconnection keeps the chosen output
         return config;
     });
     connect(m_linkSetup, &LinkSetup::setupBegan, this, [this] { m_statusBar->setSystemNormal(false); });
@@ -199,8 +202,11 @@ void MainWindow::connectSignals()
         LockFormControls(this, true);
     });
     // The family is known once the instrument has answered; its maxima follow.
-    connect(m_linkSetup, &LinkSetup::maximaRead, this,
-            [this] { m_capabilities->apply(m_instrument->Family->capabilities); });
+    connect(m_linkSetup, &LinkSetup::maximaRead, this, [this] {
+        m_capabilities->apply(m_instrument->Family->capabilities);
+        m_channels->setChannelCount(m_instrument->Channels, m_commands->channel());
+    });
+    connect(m_channels, &ChannelSelector::channelChosen, this, &MainWindow::selectChannel);
     connect(m_instrument, &InstrumentState::cvMaxReceived, this,
             [this](double volts) { m_maxima->instrumentVoltageMaximum(volts); });
     connect(m_instrument, &InstrumentState::ccMaxReceived, this,
@@ -341,6 +347,26 @@ void MainWindow::showSequenceStoppedNotice(std::function<QString()> text)
 void MainWindow::showPlotWindow()
 {
     m_plotWindow->exec();
+}
+
+void MainWindow::selectChannel(int channel)
+{
+    if (!m_engine->admitCommand() || !consoleRefusal().isEmpty()) {
+        m_channels->showChannel(m_commands->channel());
+        return;
+    }
+    // The knobs, switches and readouts take the chosen output's state before anything is sent
+    // to it: its maxima, set-points and output are read first.
+    m_commands->setChannel(channel);
+    m_poller->setPollingEnabled(false);
+    if (!m_instrument->Family->maximaByQuery)
+        m_instrument->applyTableMaxima(channel);
+    m_commands->SendPowerReadOutputState(LinkSetup::QueryWait);
+    m_commands->SendPowerReadPreSetVoltage(LinkSetup::QueryWait);
+    m_commands->SendPowerReadPreSetCurrent(LinkSetup::QueryWait);
+    m_switches->showStates(m_instrument->OutputState, m_instrument->SenseState);
+    m_poller->setPollQueryIndex(0);
+    m_poller->setPollingEnabled(true);
 }
 
 void MainWindow::showConsole()

@@ -35,6 +35,7 @@ class SetPointControls;
 class MaximaFanOut;
 class CapabilityFanOut;
 class CommandConsoleDialog;
+class ChannelSelector;
 class ConsoleSession;
 class SettingsSession;
 class SettingsStore;
@@ -101,6 +102,7 @@ private:
     void retranslate();
     void showPlotWindow();
     void showConsole();
+    void selectChannel(int channel);
     QString consoleRefusal() const;
     void showSequenceStoppedNotice(std::function<QString()> text);
     void onMeasured(int channel, double value);
@@ -125,6 +127,7 @@ private:
     TitleButton* m_buttonOpen = nullptr;
     TitleButton* m_buttonHelp = nullptr;
     TitleButton* m_buttonConsole = nullptr;
+    ChannelSelector* m_channels = nullptr;
     ConsoleSession* m_console = nullptr;
     CommandConsoleDialog* m_consoleDialog = nullptr;
     Led* m_ledRx = nullptr;

@@ -72,6 +72,9 @@ struct InstrumentFamily
     const FamilyModel* models;
     int modelCount;
     FamilyCapabilities capabilities;
+    // A channel delivers only while the all-outputs (master) switch is on too: switching a
+    // channel on switches the master on as well.
+    bool masterGatesOutputs = false;
 
     bool has(FamilyCommand c) const { return commands[size_t(c)] != nullptr; }
     // The line for a command, or an empty string when the family lacks it.

@@ -132,25 +132,26 @@ const InstrumentFamily kFamilies[] = {
      commands("OUTP?", nullptr, nullptr, nullptr, "VOLT?", "CURR?", "MEAS:VOLT?", "MEAS:CURR?", nullptr,
               "OUTP:CHAN {on}", nullptr, nullptr, nullptr, "VOLT {v}", "CURR {a}", nullptr, "INST:NSEL {ch}",
               "OUTP:MAST {on}", "SYST:ERR?"),
-     "ON", "OFF", 3, 3, false, false, kRsHmc804x, countOf(kRsHmc804x), {false, false, false, true, 3}},
+     "ON", "OFF", 3, 3, false, false, kRsHmc804x, countOf(kRsHmc804x), {false, false, false, true, 3}, true},
     // Rohde & Schwarz HMP2000/4000 SCPI Programmers Manual: selected channel, general output switch.
     {"rs-hmp", "R&S HMP", "^(HAMEG|ROHDE&SCHWARZ),HMP(2020|2030|4030|4040),",
      commands("OUTP:SEL?", nullptr, nullptr, nullptr, "VOLT?", "CURR?", "MEAS:VOLT?", "MEAS:CURR?", nullptr,
               "OUTP:SEL {on}", nullptr, nullptr, nullptr, "VOLT {v}", "CURR {a}", nullptr, "INST:NSEL {ch}",
               "OUTP:GEN {on}", "SYST:ERR?"),
-     "ON", "OFF", 3, 3, false, false, kRsHmp, countOf(kRsHmp), {false, false, false, true, 4}},
+     "ON", "OFF", 3, 3, false, false, kRsHmp, countOf(kRsHmp), {false, false, false, true, 4}, true},
     // Rohde & Schwarz NGE100 User Manual, remote commands: selected channel.
     {"rs-nge100", "R&S NGE100", "^Rohde&Schwarz,NGE10[23]B?,",
      commands("OUTP?", nullptr, nullptr, nullptr, "VOLT?", "CURR?", "MEAS:VOLT?", "MEAS:CURR?", nullptr,
               "OUTP:STAT {on}", nullptr, nullptr, nullptr, "VOLT {v}", "CURR {a}", nullptr, "INST:NSEL {ch}",
               "OUTP:GEN {on}", "SYST:ERR?"),
-     "1", "0", 3, 3, false, false, kRsNge100, countOf(kRsNge100), {false, false, false, true, 3}},
-    // B&K Precision 9130B Series Programming Manual: selected channel.
+     "1", "0", 3, 3, false, false, kRsNge100, countOf(kRsNge100), {false, false, false, true, 3}, true},
+    // B&K Precision 9130B Series Programming Manual: selected channel; :OUTP is the switch of
+    // all outputs, each channel also has its own.
     {"bk-9130", "B&K Precision 9130", "^(BK|B&K PRECISION|BK PRECISION),91(29|30)B?,",
-     commands(":OUTP?", nullptr, nullptr, nullptr, ":SOUR:VOLT?", ":SOUR:CURR?", ":MEAS:VOLT?", ":MEAS:CURR?",
-              nullptr, ":OUTP {on}", nullptr, nullptr, nullptr, ":SOUR:VOLT {v}", ":SOUR:CURR {a}", nullptr,
-              ":INST:NSEL {ch}", nullptr, "SYST:ERR?"),
-     "1", "0", 3, 3, false, false, kBk9130, countOf(kBk9130), {false, false, false, false, 3}},
+     commands("SOUR:CHAN:OUTP:STAT?", nullptr, nullptr, nullptr, ":SOUR:VOLT?", ":SOUR:CURR?", ":MEAS:VOLT?",
+              ":MEAS:CURR?", nullptr, "SOUR:CHAN:OUTP:STAT {on}", nullptr, nullptr, nullptr, ":SOUR:VOLT {v}",
+              ":SOUR:CURR {a}", nullptr, ":INST:NSEL {ch}", ":OUTP {on}", "SYST:ERR?"),
+     "1", "0", 3, 3, false, false, kBk9130, countOf(kBk9130), {false, false, false, true, 3}, true},
     // GW Instek PSW Series Programming Manual: one output; maxima asked of the instrument.
     {"gw-psw", "GW Instek PSW", "^GW[- ]?INSTEK,PSW[- ]?\\d",
      commands("OUTP?", nullptr, "VOLT? MAX", "CURR? MAX", "VOLT?", "CURR?", "MEAS:VOLT?", "MEAS:CURR?", nullptr,

@@ -74,6 +74,14 @@ int InstrumentState::timingProfileForIdentification(const QString& text)
     return profile;
 }
 
+void InstrumentState::applyFamily(const InstrumentFamily& family)
+{
+    Family = &family;
+    int channels = 0;
+    family.modelLimits(InstrumentModel, 1, nullptr, &channels);
+    Channels = channels > 0 ? channels : family.capabilities.maxChannels;
+}
+
 void InstrumentState::applyTableMaxima(int channel)
 {
     ChannelLimits limits;

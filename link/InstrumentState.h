@@ -24,6 +24,7 @@ public:
 
     QString IdentificationText;  // the whole "*IDN?" answer, without its line end
     const InstrumentFamily* Family = &InstrumentFamilies::original();  // chosen at set-up
+    int Channels = 1;  // outputs of the identified model
     QString InstrumentModel;
     double ModelVoltageLimit = 0.0;
     double ModelCurrentLimit = 0.0;
@@ -51,6 +52,9 @@ public:
     static int timingProfileForIdentification(const QString& text);
     // A family that does not report its maxima: the model table's for the channel, as if read.
     void applyTableMaxima(int channel);
+    // The family's and the model's number of outputs (a model the table does not know: the
+    // family's most).
+    void applyFamily(const InstrumentFamily& family);
 
 signals:
     void identified();

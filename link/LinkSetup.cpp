@@ -127,8 +127,8 @@ void LinkSetup::InitCommPara()
         if (m_engine->LinkOk()) {
             const InstrumentFamily& family = InstrumentFamilies::choose(config.family, m_state->IdentificationText);
             m_commands->setFamily(family);
-            m_commands->setChannel(config.channel);
-            m_state->Family = &family;
+            m_state->applyFamily(family);
+            m_commands->setChannel(qMin(config.channel, m_state->Channels));
             if (m_cvMaxChanged) {
                 m_commands->SendPowerSetCVMAX(config.CV_MAX, false, 0);
                 m_cvMaxChanged = false;

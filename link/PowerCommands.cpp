@@ -109,7 +109,10 @@ void PowerCommands::SendPowerReadListArea(int waitMs)
 
 void PowerCommands::SendPowerSetOutputState(bool on, bool errorQuery, int waitMs)
 {
-    set(FamilyCommand::SetOutput, 50, errorQuery, waitMs, 0.0, 0.0, on);
+    const bool master = on && m_family->masterGatesOutputs;
+    set(FamilyCommand::SetOutput, 50, errorQuery && !master, master ? 0 : waitMs, 0.0, 0.0, on);
+    if (master)
+        set(FamilyCommand::SetAllOutputs, 50, errorQuery, waitMs, 0.0, 0.0, true);
 }
 
 void PowerCommands::SendPowerSetSenseState(bool on, bool errorQuery, int waitMs)

@@ -84,4 +84,11 @@
         <translation>发送</translation>
     </message>
 </context>
+<context>
+    <name>vd::ChannelSelector</name>
+    <message>
+        <source>Channel</source>
+        <translation>通道</translation>
+    </message>
+</context>
 </TS>
