@@ -11,8 +11,10 @@ namespace vd {
 namespace {
 
 // Wire numbers: "." and a fixed number of decimals whatever the locale.
-QString wireNumber(double value, int decimals)
+QString wireNumber(double value, int decimals, int width)
 {
+    if (width > 0)
+        return FormatWithDot("%0*.*f", width, decimals, value);
     return FormatWithDot("%-.*f", decimals, value);
 }
 
@@ -31,8 +33,9 @@ QString InstrumentFamily::line(FamilyCommand c, int channel, double value, doubl
     text.replace(QLatin1String("{ch}"), QString::number(channel));
     text.replace(QLatin1String("{on}"), QString::fromLatin1(on ? onWord : offWord));
     const bool amps = c == FamilyCommand::SetCurrent || c == FamilyCommand::SetCurrentMax;
-    text.replace(QLatin1String("{v}"), wireNumber(value, amps ? ampDecimals : voltDecimals));
-    text.replace(QLatin1String("{a}"), wireNumber(c == FamilyCommand::SetVoltageCurrent ? value2 : value, ampDecimals));
+    text.replace(QLatin1String("{v}"), wireNumber(value, amps ? ampDecimals : voltDecimals, numberWidth));
+    text.replace(QLatin1String("{a}"),
+                 wireNumber(c == FamilyCommand::SetVoltageCurrent ? value2 : value, ampDecimals, numberWidth));
     return text;
 }
 

@@ -75,6 +75,12 @@ struct InstrumentFamily
     // A channel delivers only while the all-outputs (master) switch is on too: switching a
     // channel on switches the master on as well.
     bool masterGatesOutputs = false;
+    // Lines end with the terminator; an instrument that sends none ends its replies by
+    // falling quiet for quietEndMs (0: replies end with a line feed).
+    const char* terminator = "\n";
+    int quietEndMs = 0;
+    int numberWidth = 0;  // set numbers zero-padded to this many characters (0: as wide as needed)
+    int commandGapMs = 0;  // the least time between two lines the instrument can take apart
 
     bool has(FamilyCommand c) const { return commands[size_t(c)] != nullptr; }
     // The line for a command, or an empty string when the family lacks it.

@@ -76,6 +76,14 @@ constexpr FamilyModel kBk9130[] = {
     {"9130B", 3, {{{30.0, 3.0}, {30.0, 3.0}, {5.0, 3.0}}}},
 };
 
+constexpr FamilyModel kKorad[] = {
+    {"KA3003P", 1, {{{31.0, 3.1}}}},  {"KA3005P", 1, {{{31.0, 5.1}}}},  {"KD3005P", 1, {{{31.0, 5.1}}}},
+    {"KA3010P", 1, {{{31.0, 10.1}}}}, {"KA6002P", 1, {{{61.0, 2.1}}}},  {"KA6003P", 1, {{{61.0, 3.1}}}},
+    {"KA6005P", 1, {{{61.0, 5.1}}}},  {"KD6005P", 1, {{{61.0, 5.1}}}},  {"72-2535", 1, {{{31.0, 3.1}}}},
+    {"72-2540", 1, {{{31.0, 5.1}}}},  {"72-2545", 1, {{{61.0, 2.1}}}},  {"72-2550", 1, {{{61.0, 3.1}}}},
+    {"72-2705", 1, {{{31.0, 3.1}}}},  {"72-2710", 1, {{{31.0, 5.1}}}},
+};
+
 template <size_t N>
 constexpr int countOf(const FamilyModel (&)[N])
 {
@@ -158,6 +166,15 @@ const InstrumentFamily kFamilies[] = {
               ":OUTP {on}", nullptr, nullptr, nullptr, "VOLT {v}", "CURR {a}", nullptr, nullptr, nullptr,
               "SYST:ERR?"),
      "ON", "OFF", 3, 3, false, true, nullptr, 0, {false, false, false, false, 1}},
+    // Korad/Tenma KA3000 (not SCPI; the sigrok project's description of its protocol): no
+    // terminator either way, a reply ends when the line falls quiet; fixed-width numbers; no
+    // error queue and no readable output state. Chosen in the settings: its identification
+    // never ends with a line feed, so it cannot be recognised before its line format is set.
+    {"korad-ka3000", "Korad/Tenma KA3000", "^(KORAD|TENMA|RND|VELLEMAN)",
+     commands(nullptr, nullptr, nullptr, nullptr, "VSET{ch}?", "ISET{ch}?", "VOUT{ch}?", "IOUT{ch}?", nullptr,
+              "OUT1|OUT0", nullptr, nullptr, nullptr, "VSET{ch}:{v}", "ISET{ch}:{a}", nullptr, nullptr, nullptr,
+              nullptr),
+     "1", "0", 2, 3, false, false, kKorad, countOf(kKorad), {false, false, false, false, 1}, false, "", 40, 5, 80},
 };
 
 } // namespace

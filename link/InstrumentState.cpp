@@ -78,7 +78,16 @@ void InstrumentState::applyFamily(const InstrumentFamily& family)
 {
     Family = &family;
     int channels = 0;
-    family.modelLimits(InstrumentModel, 1, nullptr, &channels);
+    if (!family.modelLimits(InstrumentModel, 1, nullptr, &channels)) {
+        // Identifications without fields ("KORAD KA3005P V5.8"): the model named anywhere in it.
+        const QString text = IdentificationText.toUpper();
+        for (int i = 0; i < family.modelCount; ++i)
+            if (text.contains(QLatin1String(family.models[i].model))) {
+                InstrumentModel = QString::fromLatin1(family.models[i].model);
+                family.modelLimits(InstrumentModel, 1, nullptr, &channels);
+                break;
+            }
+    }
     Channels = channels > 0 ? channels : family.capabilities.maxChannels;
 }
 

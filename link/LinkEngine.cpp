@@ -24,6 +24,7 @@ LinkEngine::LinkEngine(QObject* parent)
     , m_timerCommState(this)
     , m_timerTXRX(this)
     , m_timerResync(this)
+    , m_timerQuietEnd(this)
 {
     // The reply time-out is a contract with the instrument (400 ms): never fire early.
     m_timerCommTimeOut.setTimerType(Qt::PreciseTimer);
@@ -38,6 +39,15 @@ LinkEngine::LinkEngine(QObject* parent)
     connect(&m_timerCommState, &QTimer::timeout, this, &LinkEngine::TimerCommStateTimer);
     connect(&m_timerTXRX, &QTimer::timeout, this, &LinkEngine::TimerTXRXTimer);
     connect(&m_timerResync, &QTimer::timeout, this, &LinkEngine::TimerResyncTimer);
+    m_timerQuietEnd.setSingleShot(true);
+    m_timerQuietEnd.setInterval(0);
+    connect(&m_timerQuietEnd, &QTimer::timeout, this, [this] {
+        // The reply is whatever came before the quiet; the rest of the engine reads lines.
+        if (!isOpen() || m_receiveBuffer.isEmpty())
+            return;
+        const QByteArray line = m_receiveBuffer + '\n';
+        takeLine(line, line.size() <= MaxLineLength);
+    });
     connect(&m_port, &QSerialPort::readyRead, this, &LinkEngine::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &LinkEngine::onErrorOccurred);
     connect(&m_socket, &QTcpSocket::readyRead, this, &LinkEngine::onReadyRead);
@@ -253,8 +263,17 @@ bool LinkEngine::openTcp(const QString& host, quint16 port, const QString& shown
     return true;
 }
 
+void LinkEngine::setLineFormat(const QByteArray& terminator, int quietEndMs, int commandGapMs)
+{
+    m_terminator = terminator;
+    m_commandGapMs = qMax(0, commandGapMs);
+    m_timerQuietEnd.stop();
+    m_timerQuietEnd.setInterval(qMax(0, quietEndMs));
+}
+
 void LinkEngine::closePort()
 {
+    m_timerQuietEnd.stop();
     // A query still open on the old port can never be answered on a new one.
     m_timerCommTimeOut.stop();
     m_pendingReplyKind = 0;
@@ -382,7 +401,14 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
         if (!isOpen() || !ready())
             return;
     }
-    bytes.append('\n');
+    bytes.append(m_terminator);
+    if (m_commandGapMs > 0 && m_sinceWrite.isValid() && m_sinceWrite.elapsed() < m_commandGapMs) {
+        // An instrument that frames commands by the quiet between them would read two as one.
+        DelayWithMessages(int(m_commandGapMs - m_sinceWrite.elapsed()));
+        // Another sender may have gone meanwhile: a query still needs the line to itself.
+        if (!isOpen() || (query && !ready()))
+            return;
+    }
     if (query) {
         // A new transaction starts a new line, also after an over-long one that never ended.
         m_receiveBuffer.clear();
@@ -397,6 +423,7 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
     if (!m_timerCommState.isActive())
         m_timerCommState.start();
     ++m_lineSerial;
+    m_sinceWrite.start();
     if (query) {
         m_openQueryLine = m_lineSerial;
         m_owed.push_back({m_lineSerial, kind, marker});
@@ -467,7 +494,7 @@ void LinkEngine::sendMarker()
     if (owedMarkers >= MaxOwedMarkers || !isOpen())
         return;
     QByteArray bytes = kMarkerQuery;
-    bytes.append('\n');
+    bytes.append(m_terminator);
     ++m_lineSerial;
     m_owed.push_back({m_lineSerial, 0, true});
     if (!m_timerCommState.isActive())
@@ -503,6 +530,13 @@ void LinkEngine::onReadyRead()
     const QByteArray block = device().readAll();
     if (block.isEmpty())
         return;
+    if (m_timerQuietEnd.interval() > 0) {
+        m_receiveBuffer.append(block);
+        if (m_receiveBuffer.size() >= MaxLineLength)
+            m_receiveBuffer.clear();  // no reply of such an instrument is that long: noise
+        m_timerQuietEnd.start();
+        return;
+    }
     if (m_discardingLine) {
         // The rest of an over-long line: drop everything up to its line feed.
         const int lf = block.indexOf('\n');

@@ -94,6 +94,10 @@ public:
     void closePort();
     bool isOpen() const;
     QString portName() const;  // the device, or tcp://HOST:PORT
+    // How lines end: the terminator sent after each line, and for instruments whose replies
+    // carry none, the quiet that ends a reply (0: replies end with a line feed, as always).
+    void setLineFormat(const QByteArray& terminator, int quietEndMs, int commandGapMs = 0);
+    int quietEndMs() const { return m_timerQuietEnd.interval(); }
     bool isNetworkPort() const { return m_tcp; }
     // Whether the instrument has answered a query since the port was opened.
     bool answeredSinceOpen() const { return m_answeredSinceOpen; }
@@ -208,6 +212,10 @@ private:
     QTimer m_timerCommState;
     QTimer m_timerTXRX;
     QTimer m_timerResync;
+    QTimer m_timerQuietEnd;       // a reply without a terminator ends when the line falls quiet
+    QByteArray m_terminator = "\n";
+    int m_commandGapMs = 0;        // the least time between two lines, for instruments that need it
+    QElapsedTimer m_sinceWrite;
     ReplyHandler m_replyHandler;
     QByteArray m_receiveBuffer;
     QSerialPort::Parity m_parity = QSerialPort::NoParity;

@@ -117,6 +117,10 @@ void LinkSetup::InitCommPara()
     m_engine->clearReceiveBuffer();
     bool completed = false;
     if (opened) {
+        // A family fixed in the settings may end its lines its own way, even the identification.
+        const InstrumentFamily* fixed = InstrumentFamilies::byId(config.family);
+        m_engine->setLineFormat(fixed ? QByteArray(fixed->terminator) : QByteArrayLiteral("\n"),
+                                fixed ? fixed->quietEndMs : 0, fixed ? fixed->commandGapMs : 0);
         m_engine->setConnectionState(ConnectionState::Identifying);
         emit portOpened();
         m_commands->SendPowerReadProductInfomation(IdentificationWait);

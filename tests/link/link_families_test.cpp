@@ -40,6 +40,7 @@ private slots:
         QTest::newRow("NGE103B") << QStringLiteral("Rohde&Schwarz,NGE103B,5601.3800k03/101863,1.54") << QStringLiteral("rs-nge100");
         QTest::newRow("9130B") << QStringLiteral("B&K PRECISION,9130B,802200012,1.10-1.06") << QStringLiteral("bk-9130");
         QTest::newRow("PSW") << QStringLiteral("GW-INSTEK,PSW-3036,TW123456,01.00.20110101") << QStringLiteral("gw-psw");
+        QTest::newRow("KA3005P") << QStringLiteral("KORAD KA3005P V5.8 SN:12345678") << QStringLiteral("korad-ka3000");
     }
 
     void identificationPicksTheFamily()
@@ -121,6 +122,14 @@ private slots:
         QCOMPARE(rigol->line(FamilyCommand::SetVoltageCurrent, 1, 1.5, 0.25), QStringLiteral(":APPL CH1,1.500,0.250"));
         QVERIFY(!rigol->has(FamilyCommand::MeasureDvm));
         QCOMPARE(rigol->line(FamilyCommand::MeasureDvm, 1), QString());
+
+        const InstrumentFamily* korad = InstrumentFamilies::byId(QStringLiteral("korad-ka3000"));
+        QVERIFY(korad);
+        QCOMPARE(korad->line(FamilyCommand::SetVoltage, 1, 5.0), QStringLiteral("VSET1:05.00"));
+        QCOMPARE(korad->line(FamilyCommand::SetCurrent, 1, 1.5), QStringLiteral("ISET1:1.500"));
+        QCOMPARE(korad->line(FamilyCommand::SetOutput, 1, 0, 0, true), QStringLiteral("OUT1"));
+        QCOMPARE(korad->line(FamilyCommand::SetOutput, 1, 0, 0, false), QStringLiteral("OUT0"));
+        QCOMPARE(QByteArray(korad->terminator), QByteArray());
 
         const InstrumentFamily* keysight = InstrumentFamilies::byId(QStringLiteral("keysight-e36100"));
         QVERIFY(keysight);

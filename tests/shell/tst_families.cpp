@@ -44,6 +44,8 @@ private slots:
         QTest::newRow("R&S NGE100") << "rs-nge100" << "NGE103B" << 2 << 3;
         QTest::newRow("B&K 9130") << "bk-9130" << "9130B" << 2 << 3;
         QTest::newRow("GW Instek PSW") << "gw-psw" << "PSW30-36" << 1 << 1;
+        // No terminator: recognised only once fixed in the settings.
+        QTest::newRow("Korad KA3000") << "korad-ka3000" << "KA3005P" << 1 << 1;
     }
 
     void theSelectedChannelIsDrivenInTheFamilysSyntax()
@@ -58,7 +60,10 @@ private slots:
         f.sim->instrument().setNoiseEnabled(false);
         QVERIFY(f.sim->start());
         QVERIFY(f.sim->makeLink(f.portPath()));
-        f.startWindow();
+        if (family == QLatin1String("korad-ka3000"))
+            f.startWindow({{QStringLiteral("InstrumentFamily"), family}});
+        else
+            f.startWindow();
         MainWindow* w = f.window.get();
         QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 10000);
         QCOMPARE(QString::fromLatin1(w->instrument()->Family->id), family);
