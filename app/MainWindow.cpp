@@ -2,7 +2,9 @@
 
 #include "AutoTestPage.h"
 #include "CapabilityFanOut.h"
+#include "OutputFanOut.h"
 #include "ChannelSelector.h"
+#include "ChannelStrip.h"
 #include "AutoTestRun.h"
 #include "ListAreaExchange.h"
 #include "ListDownload.h"
@@ -125,6 +127,7 @@ void MainWindow::setupUi()
     m_setPoints->attachKeypad(m_keypad);
     m_switches = new SwitchControls(this, m_engine, m_commands, m_poller, m_instrument);
     m_channels = new ChannelSelector(this);
+    m_channelStrip = new ChannelStrip(this);
     m_hotKeys = new HotKeyPanel(*m_settings, *m_setPoints, *m_engine, *m_poller, *m_commands, *m_instrument, this);
     m_sweep = new VoltageSweepPanel(this);
     m_voltageSweep = new VoltageSweep(m_engine, m_poller, m_instrument, m_setPoints, this);
@@ -154,6 +157,7 @@ void MainWindow::setupUi()
     m_console->setRefusal([this] { return consoleRefusal(); });
     m_capabilities = std::make_unique<CapabilityFanOut>(
         CapabilityFanOut::Targets{m_readouts, m_switches, m_programPage, m_livePlot, m_plotWindow});
+    m_outputs = new OutputFanOut(m_instrument, m_commands, m_channelStrip, m_readingLog->logger(), this);
 }
 
 void MainWindow::connectSignals()
@@ -205,6 +209,7 @@ void MainWindow::connectSignals()
     connect(m_linkSetup, &LinkSetup::maximaRead, this, [this] {
         m_capabilities->apply(m_instrument->Family->capabilities);
         m_channels->setChannelCount(m_instrument->Channels, m_commands->channel());
+        m_outputs->outputsKnown();
     });
     connect(m_channels, &ChannelSelector::channelChosen, this, &MainWindow::selectChannel);
     connect(m_instrument, &InstrumentState::cvMaxReceived, this,
@@ -214,8 +219,6 @@ void MainWindow::connectSignals()
     connect(m_instrument, &InstrumentState::presetVoltageReceived, m_setPoints, &SetPointControls::setVoltageSetPoint);
     connect(m_instrument, &InstrumentState::presetCurrentReceived, m_setPoints, &SetPointControls::setCurrentSetPoint);
     connect(m_instrument, &InstrumentState::measured, this, &MainWindow::onMeasured);
-    connect(m_instrument, &InstrumentState::measured, m_readingLog->logger(),
-            qOverload<int, double>(&ReadingLogger::record));
 
     connect(m_livePlot, &LivePlot::displayPlotRequested, this, &MainWindow::showPlotWindow);
 
@@ -357,8 +360,11 @@ void MainWindow::selectChannel(int channel)
     }
     // The knobs, switches and readouts take the chosen output's state before anything is sent
     // to it: its maxima, set-points and output are read first.
-    m_commands->setChannel(channel);
     m_poller->setPollingEnabled(false);
+    // A reading still on its way belongs to the output it was asked of, not to the new one.
+    WaitReplyWithMessages(LinkEngine::ReplyTimeout, [this] { return m_engine->readyForQuery() || !m_engine->isOpen(); });
+    m_commands->setChannel(channel);
+    m_channelStrip->setSelected(m_commands->channel());
     if (!m_instrument->Family->maximaByQuery)
         m_instrument->applyTableMaxima(channel);
     m_commands->SendPowerReadOutputState(LinkSetup::QueryWait);

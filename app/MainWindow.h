@@ -36,6 +36,8 @@ class MaximaFanOut;
 class CapabilityFanOut;
 class CommandConsoleDialog;
 class ChannelSelector;
+class ChannelStrip;
+class OutputFanOut;
 class ConsoleSession;
 class SettingsSession;
 class SettingsStore;
@@ -128,6 +130,8 @@ private:
     TitleButton* m_buttonHelp = nullptr;
     TitleButton* m_buttonConsole = nullptr;
     ChannelSelector* m_channels = nullptr;
+    ChannelStrip* m_channelStrip = nullptr;
+    OutputFanOut* m_outputs = nullptr;
     ConsoleSession* m_console = nullptr;
     CommandConsoleDialog* m_consoleDialog = nullptr;
     Led* m_ledRx = nullptr;

@@ -49,6 +49,7 @@ const Row kPlacements[] = {
     {"ImageSenseState", {0.18, 0.807, 0, 0.103, A::WidthFromHeight, kSwitchRatio}},
     {"LabelChannel", {0.40, 0.818, 0.06, 0.03}},
     {"ComboBoxChannel", {0.40, 0.852, 0.07, 0.036}},
+    {"LabelChannelStrip", {0.40, 0.892, 0.155, 0.058}},
     {"iLedRX", {0.56, 0.822, 0, 0.02, A::WidthFromHeight, 2.0}},
     {"iLedTX", {0.56, 0.884, 0, 0.02, A::WidthFromHeight, 2.0}},
     {"LabelPCControlNotice", {0.018, 0.915, 0.17, 0.028, A::None, 1.0, 150}},

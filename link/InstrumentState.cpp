@@ -36,6 +36,7 @@ enum ReplyKind : quint8 {
     ConsoleErrorQueueKind = 15,
 };
 
+
 int lastIndex(const QByteArray& line)
 {
     return int(line.size()) - 1;
@@ -157,18 +158,9 @@ ReplyOutcome InstrumentState::handleReply(quint8 kind, const QByteArray& line)
     case OutputStateKind:
     case SenseStateKind: {
         // An unreadable state keeps the one shown: the switch must not claim "off" from noise.
-        double value = number();
-        if (!converted) {
-            // Families that answer in words ("ON", "OFF").
-            const QByteArray word = line.trimmed().toUpper();
-            if (Family != &InstrumentFamilies::original() && (word == "ON" || word == "OFF")) {
-                value = word == "ON" ? 1.0 : 0.0;
-                converted = true;
-            }
-        }
-        if (!converted)
+        quint8 state = 0;
+        if (!switchState(line, &state))
             return {true, false};
-        const quint8 state = quint8(TruncateReplyValue(value) & 0xFF);
         if (kind == OutputStateKind) {
             OutputState = state;
             emit outputStateChanged(state);
@@ -230,8 +222,48 @@ ReplyOutcome InstrumentState::handleReply(quint8 kind, const QByteArray& line)
         return {true, true};
     }
     default:
+        if (kind >= OtherOutputKindBase && kind < OtherOutputKindBase + 4 * (MaxOtherOutput + 1))
+            return otherOutputReply(kind, line);
         return {true, true};
     }
+}
+
+bool InstrumentState::switchState(const QByteArray& line, quint8* state) const
+{
+    bool converted = false;
+    double value = ConvRevDataToNumericalValue(line, lastIndex(line), &converted);
+    if (!converted) {
+        // Families that answer in words ("ON", "OFF").
+        const QByteArray word = line.trimmed().toUpper();
+        if (Family != &InstrumentFamilies::original() && (word == "ON" || word == "OFF")) {
+            value = word == "ON" ? 1.0 : 0.0;
+            converted = true;
+        }
+    }
+    if (converted)
+        *state = quint8(TruncateReplyValue(value) & 0xFF);
+    return converted;
+}
+
+ReplyOutcome InstrumentState::otherOutputReply(quint8 kind, const QByteArray& line)
+{
+    const int output = (kind - OtherOutputKindBase) / 4;
+    const int quantity = (kind - OtherOutputKindBase) % 4;
+    if (quantity == 2) {
+        quint8 state = 0;
+        if (!switchState(line, &state))
+            return {true, false};
+        emit outputSwitchRead(output, state);
+        return {true, true};
+    }
+    bool converted = false;
+    const double value = CheckRevDataValidValue(line, lastIndex(line))
+                             ? ConvRevDataToNumericalValue(line, lastIndex(line), &converted)
+                             : 0.0;
+    if (!converted || quantity > 1)
+        return {false, false};
+    emit outputMeasured(output, quantity, value);
+    return {true, true};
 }
 
 } // namespace vd

@@ -44,6 +44,12 @@ public:
 
     int timing(TimingEntry entry) const { return LinkTiming(entry, TimingProfile); }
 
+    // Replies about an output other than the selected one carry the output in their kind:
+    // OtherOutputKindBase + 4 * output + (0 voltage, 1 current, 2 output switch).
+    static constexpr quint8 OtherOutputKindBase = 100;
+    static constexpr int MaxOtherOutput = 8;
+    static quint8 otherOutputKind(int output, int quantity) { return quint8(OtherOutputKindBase + 4 * output + quantity); }
+
     // The limits of the model table (upper-cased exact match; default row otherwise).
     static ModelLimits limitsForModel(const QString& model);
     void SetCVCCLimit(const QString& model);
@@ -63,6 +69,10 @@ signals:
     void presetVoltageReceived(double value);
     void presetCurrentReceived(double value);
     void measured(int channel, double value);  // 0 voltage, 1 current, 2 DVM
+    // A reading of an output that is not the selected one (0 voltage, 1 current), and the
+    // state of its output switch.
+    void outputMeasured(int output, int quantity, double value);
+    void outputSwitchRead(int output, quint8 state);
     void outputStateChanged(quint8 state);
     void senseStateChanged(quint8 state);
     void listAreaReceived(int area);
@@ -72,6 +82,8 @@ signals:
 private:
     bool identify(const QByteArray& line);
     bool storeMeasurement(int channel, const QByteArray& line);
+    bool switchState(const QByteArray& line, quint8* state) const;
+    ReplyOutcome otherOutputReply(quint8 kind, const QByteArray& line);
 };
 
 } // namespace vd

@@ -94,6 +94,13 @@ void Poller::TimerAutoReadVCMTimer()
     if (m_sweepRunning && m_state->TimingProfile == 0)
         m_pollQueryIndex = 0;
 
+    if (m_otherDue) {
+        m_otherDue = false;
+        const bool awaited = m_focusHeld || m_pollFocus != 0 || m_sweepRunning;
+        if (m_state->Channels > 1 && !awaited && sendNextOtherOutput())
+            return;
+    }
+
     switch (m_pollQueryIndex) {
     case 0:
         m_commands->SendPowerReadMeasVoltage(0);
@@ -103,15 +110,33 @@ void Poller::TimerAutoReadVCMTimer()
         m_commands->SendPowerReadMeasCurrent(0);
         // A family without a DVM input spends no tick on it.
         m_pollQueryIndex = m_commands->family().has(FamilyCommand::MeasureDvm) ? 2 : 0;
+        m_otherDue = m_pollQueryIndex == 0;
         break;
     case 2:
         m_commands->SendPowerReadMeasDVM(0);
         m_pollQueryIndex = 0;
+        m_otherDue = true;
         break;
     default:
         m_pollQueryIndex = 0;
         break;
     }
+}
+
+bool Poller::sendNextOtherOutput()
+{
+    const int others = m_state->Channels - 1;
+    const int readings = others * 3;
+    for (int tries = 0; tries < readings; ++tries) {
+        const int index = m_otherIndex++ % readings;
+        m_otherIndex %= readings;
+        int output = index / 3 + 1;
+        if (output >= m_commands->channel())
+            ++output;  // the selected output is read every round already
+        if (m_commands->SendPowerReadOtherOutput(output, index % 3, 0))
+            return true;
+    }
+    return false;
 }
 
 } // namespace vd

@@ -47,6 +47,10 @@ public:
     void TimerAutoReadVCMTimer();
 
 private:
+    // On a multi-channel supply every round of the selected output is followed by one reading
+    // of another output (voltage, current, switch in turn), unless a reading is awaited.
+    bool sendNextOtherOutput();
+
     LinkEngine* m_engine;
     PowerCommands* m_commands;
     const InstrumentState* m_state;
@@ -58,6 +62,8 @@ private:
     bool m_pollingEnabled = false;
     bool m_sweepRunning = false;
     bool m_focusHeld = false;
+    bool m_otherDue = false;
+    int m_otherIndex = 0;
 };
 
 } // namespace vd

@@ -1,6 +1,7 @@
 #include "PowerCommands.h"
 
 #include "Helpers.h"
+#include "InstrumentState.h"
 #include "LinkEngine.h"
 
 namespace vd {
@@ -101,6 +102,21 @@ void PowerCommands::SendPowerReadPreSetCurrent(int waitMs) { query(FamilyCommand
 void PowerCommands::SendPowerReadMeasVoltage(int waitMs) { query(FamilyCommand::MeasureVoltage, 10, waitMs); }
 void PowerCommands::SendPowerReadMeasCurrent(int waitMs) { query(FamilyCommand::MeasureCurrent, 11, waitMs); }
 void PowerCommands::SendPowerReadMeasDVM(int waitMs) { query(FamilyCommand::MeasureDvm, 12, waitMs); }
+bool PowerCommands::SendPowerReadOtherOutput(int output, int quantity, int waitMs)
+{
+    static const FamilyCommand commands[] = {FamilyCommand::MeasureVoltage, FamilyCommand::MeasureCurrent,
+                                             FamilyCommand::ReadOutput};
+    if (quantity < 0 || quantity > 2 || output < 1 || output > InstrumentState::MaxOtherOutput ||
+        output > m_family->capabilities.maxChannels || !m_family->has(commands[quantity]))
+        return false;
+    // Addressed like the selected channel, which the next line for it selects again.
+    const int selected = m_channel;
+    m_channel = output;
+    query(commands[quantity], InstrumentState::otherOutputKind(output, quantity), waitMs);
+    m_channel = selected;
+    return true;
+}
+
 void PowerCommands::SendPowerReadListArea(int waitMs)
 {
     if (listsInHardware())

@@ -40,6 +40,9 @@ public:
     void SendPowerReadMeasVoltage(int waitMs);
     void SendPowerReadMeasCurrent(int waitMs);
     void SendPowerReadMeasDVM(int waitMs);
+    // Another output than the selected one (0 measured voltage, 1 measured current, 2 output
+    // switch), answered under InstrumentState::otherOutputKind; false when the family cannot.
+    bool SendPowerReadOtherOutput(int output, int quantity, int waitMs);
     // The instrument answers only once a repartition has finished: the transaction stays open
     // for the whole wait, so a late answer is taken rather than discarded as stale.
     void SendPowerReadListArea(int waitMs);

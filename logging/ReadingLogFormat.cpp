@@ -26,8 +26,17 @@ QByteArray ReadingLogFormat::header() const
     return m_decimalComma ? QByteArrayLiteral("time;quantity;value\n") : QByteArrayLiteral("time,quantity,value\n");
 }
 
-const char* ReadingLogFormat::quantity(int channel)
+const char* ReadingLogFormat::quantity(int channel, int output)
 {
+    static const char* const others[][2] = {{"V2", "I2"}, {"V3", "I3"}, {"V4", "I4"}, {"V5", "I5"},
+                                            {"V6", "I6"}, {"V7", "I7"}, {"V8", "I8"}};
+    static_assert(sizeof(others) / sizeof(others[0]) == MaxOutputs - 1);
+    if (output != 1) {
+        // The DVM input belongs to the instrument, not to an output.
+        if (output < 2 || output > MaxOutputs || channel < 0 || channel > 1)
+            return nullptr;
+        return others[output - 2][channel];
+    }
     switch (channel) {
     case 0: return "V";
     case 1: return "I";
@@ -79,7 +88,7 @@ bool ReadingLogFormat::rowHasOffset(const QByteArray& rowStart)
 
 bool ReadingLogFormat::appendRow(const LoggedReading& r, QByteArray* out)
 {
-    const char* q = quantity(r.channel);
+    const char* q = quantity(r.channel, r.output);
     if (!q || !std::isfinite(r.value))
         return false;
     const qint64 second = floorSecond(r.msecsSinceEpoch);

@@ -16,6 +16,7 @@ struct LoggedReading
     qint64 msecsSinceEpoch = 0;
     int channel = 0;  // 0 measured voltage, 1 measured current, 2 DVM
     double value = 0.0;
+    int output = 1;  // the supply's output (channel) the voltage or current is of
 };
 
 // The text of the reading log: `time,quantity,value` with an ISO-8601 local
@@ -45,7 +46,9 @@ public:
     static bool rowHasOffset(const QByteArray& rowStart);
 
     static QString fileName(const QDate& day);  // voltdeck-YYYY-MM-DD.csv
-    static const char* quantity(int channel);   // "V", "I", "DVM" or nullptr
+    // "V", "I", "DVM" for the first output; "V2", "I2", ... for the others; nullptr otherwise.
+    static const char* quantity(int channel, int output = 1);
+    static constexpr int MaxOutputs = 8;
 
 private:
     void cacheSecond(qint64 second);

@@ -105,6 +105,11 @@ void ReadingLogger::record(int channel, double value)
     record(LoggedReading{QDateTime::currentMSecsSinceEpoch(), channel, value});
 }
 
+void ReadingLogger::recordOutput(int output, int channel, double value)
+{
+    record(LoggedReading{QDateTime::currentMSecsSinceEpoch(), channel, value, output});
+}
+
 void ReadingLogger::record(const LoggedReading& reading)
 {
     if (!m_logging)

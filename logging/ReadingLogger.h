@@ -44,6 +44,8 @@ public:
     QString folder() const { return m_folder; }
 
     void record(int channel, double value);
+    // A voltage or current of one output of a multi-channel supply (1: the first, as above).
+    void recordOutput(int output, int channel, double value);
     void record(const LoggedReading& reading);
 
     // Rows queued or handed over and not yet taken by the writer.

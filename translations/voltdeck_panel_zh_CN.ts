@@ -91,4 +91,15 @@
         <translation>通道</translation>
     </message>
 </context>
+<context>
+    <name>vd::ChannelStrip</name>
+    <message>
+        <source>ON</source>
+        <translation>开</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>关</translation>
+    </message>
+</context>
 </TS>

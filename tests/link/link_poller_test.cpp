@@ -36,6 +36,8 @@ private slots:
     void restartsOnlyARunningTimer();
     void pauseTicksCounted_data();
     void pauseTicksCounted();
+    void everyOtherOutputIsReadBetweenRounds_data();
+    void everyOtherOutputIsReadBetweenRounds();
 };
 
 void LinkPollerTest::rotationAndPauses_data()
@@ -370,6 +372,50 @@ void LinkPollerTest::pauseTicksCounted()
         QCOMPARE(poller.interval(), tick % 20 == 5 ? pauseMs : tickMs);
         QCOMPARE(poller.PollQueryIndex(), tick % 3);
     }
+}
+
+void LinkPollerTest::everyOtherOutputIsReadBetweenRounds_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("focusHeld");
+    QTest::addColumn<QList<QByteArray>>("expected");  // the first lines, in order
+    const QByteArray v2 = ":MEAS:VOLT? CH2", i2 = ":MEAS:CURR? CH2", o2 = ":OUTP? CH2";
+    const QByteArray v3 = ":MEAS:VOLT? CH3", i3 = ":MEAS:CURR? CH3", o3 = ":OUTP? CH3";
+    const QByteArray v1 = ":MEAS:VOLT? CH1", i1 = ":MEAS:CURR? CH1", o1 = ":OUTP? CH1";
+    QTest::newRow("first selected") << 1 << false
+                                    << QList<QByteArray>{v1, i1, v2, v1, i1, i2, v1, i1, o2, v1, i1, v3,
+                                                         v1, i1, i3, v1, i1, o3, v1, i1, v2};
+    QTest::newRow("second selected") << 2 << false
+                                     << QList<QByteArray>{v2, i2, v1, v2, i2, i1, v2, i2, o1, v2, i2, v3};
+    // A reading someone waits for (an auto-test step's) is never put off.
+    QTest::newRow("reading awaited") << 1 << true << QList<QByteArray>{v1, v1, v1, v1, v1, v1, v1, v1};
+}
+
+void LinkPollerTest::everyOtherOutputIsReadBetweenRounds()
+{
+    QFETCH(int, selected);
+    QFETCH(bool, focusHeld);
+    QFETCH(QList<QByteArray>, expected);
+    LinkRig rig;
+    QVERIFY(rig.sim.setFamily(QStringLiteral("rigol-dp800"), QStringLiteral("DP832")));
+    rig.sim.instrument().setNoiseEnabled(false);
+    QVERIFY(rig.start() && rig.open());
+    rig.commands.SendPowerReadProductInfomation(400);
+    const InstrumentFamily& family = InstrumentFamilies::choose(QString(), rig.state.IdentificationText);
+    QCOMPARE(QByteArray(family.id), QByteArray("rigol-dp800"));
+    rig.state.applyFamily(family);
+    rig.commands.setFamily(family);
+    rig.commands.setChannel(selected);
+    QCOMPARE(rig.state.Channels, 3);
+    rig.sim.clearLog();
+    if (focusHeld)
+        rig.poller.holdFocus(1);
+    rig.poller.setPollQueryIndex(0);
+    rig.poller.start();
+    rig.poller.setPollingEnabled(true);
+    QVERIFY(rig.waitForLines(int(expected.size()), 5000));
+    rig.poller.stop();
+    QCOMPARE(rig.lines().mid(0, expected.size()), expected);
 }
 
 QTEST_GUILESS_MAIN(LinkPollerTest)

@@ -28,12 +28,16 @@ private slots:
         QTest::addColumn<int>("channel");
         QTest::addColumn<double>("value");
         QTest::addColumn<QByteArray>("row");
-        QTest::newRow("point V") << false << 0 << 12.34567 << QByteArray(",V,12.3457\n");
-        QTest::newRow("point I negative") << false << 1 << -0.5 << QByteArray(",I,-0.5000\n");
-        QTest::newRow("point DVM large") << false << 2 << 123456.0 << QByteArray(",DVM,123456.0000\n");
-        QTest::newRow("comma V") << true << 0 << 12.34567 << QByteArray(";V;12,3457\n");
-        QTest::newRow("comma I tiny") << true << 1 << 0.00004 << QByteArray(";I;0,0000\n");
-        QTest::newRow("comma DVM") << true << 2 << 3.0 << QByteArray(";DVM;3,0000\n");
+        QTest::addColumn<int>("output");
+        QTest::newRow("point V") << false << 0 << 12.34567 << QByteArray(",V,12.3457\n") << 1;
+        QTest::newRow("point I negative") << false << 1 << -0.5 << QByteArray(",I,-0.5000\n") << 1;
+        QTest::newRow("point DVM large") << false << 2 << 123456.0 << QByteArray(",DVM,123456.0000\n") << 1;
+        QTest::newRow("comma V") << true << 0 << 12.34567 << QByteArray(";V;12,3457\n") << 1;
+        QTest::newRow("comma I tiny") << true << 1 << 0.00004 << QByteArray(";I;0,0000\n") << 1;
+        QTest::newRow("comma DVM") << true << 2 << 3.0 << QByteArray(";DVM;3,0000\n") << 1;
+        QTest::newRow("second output V") << false << 0 << 5.0 << QByteArray(",V2,5.0000\n") << 2;
+        QTest::newRow("third output I") << true << 1 << 0.25 << QByteArray(";I3;0,2500\n") << 3;
+        QTest::newRow("eighth output V") << false << 0 << 1.0 << QByteArray(",V8,1.0000\n") << 8;
     }
     void rowText()
     {
@@ -41,11 +45,12 @@ private slots:
         QFETCH(int, channel);
         QFETCH(double, value);
         QFETCH(QByteArray, row);
+        QFETCH(int, output);
         const ZoneScope zone("UTC");
         ReadingLogFormat format(comma);
         QCOMPARE(format.header(), comma ? QByteArray("time;quantity;value\n") : QByteArray("time,quantity,value\n"));
         QByteArray out;
-        QVERIFY(format.appendRow({utcMs(2026, 12, 13, 9, 5, 7, 42), channel, value}, &out));
+        QVERIFY(format.appendRow({utcMs(2026, 12, 13, 9, 5, 7, 42), channel, value, output}, &out));
         QCOMPARE(out, QByteArray("2026-12-13T09:05:07.042+00:00") + row);
     }
 
@@ -126,6 +131,10 @@ private slots:
         QVERIFY(!format.appendRow({0, 0, qQNaN()}, &out));
         QVERIFY(!format.appendRow({0, 0, qInf()}, &out));
         QVERIFY(!format.appendRow({0, 3, 1.0}, &out));
+        // The DVM is the instrument's, not an output's; outputs the log has no name for.
+        QVERIFY(!format.appendRow({0, 2, 1.0, 2}, &out));
+        QVERIFY(!format.appendRow({0, 0, 1.0, 0}, &out));
+        QVERIFY(!format.appendRow({0, 0, 1.0, 9}, &out));
         QVERIFY(out.isEmpty());
     }
 

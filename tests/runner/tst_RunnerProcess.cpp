@@ -82,6 +82,8 @@ private slots:
     void aSignalEndsTheWaitForTheServerAtOnce();
     void outputIsSwitchedAroundTheScheme_data();
     void outputIsSwitchedAroundTheScheme();
+    void aSchemeRunsOnTheChosenChannelOfAnotherMake_data();
+    void aSchemeRunsOnTheChosenChannelOfAnotherMake();
 };
 
 void TestRunnerProcess::init()
@@ -772,6 +774,46 @@ void TestRunnerProcess::outputIsSwitchedAroundTheScheme()
     expected.append("step");
     expected += outputLines.mid(1);
     QVERIFY2(seen == expected, seen.join(' ').constData());
+}
+
+void TestRunnerProcess::aSchemeRunsOnTheChosenChannelOfAnotherMake_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("model");
+    QTest::newRow("channels in the command") << "rigol-dp800" << "DP832";
+    QTest::newRow("selected channel, master switch") << "rs-hmc804x" << "HMC8043";
+}
+
+// An in-limits scheme on output 2 of a three-output supply: every step set and read there,
+// the others left alone.
+void TestRunnerProcess::aSchemeRunsOnTheChosenChannelOfAnotherMake()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, model);
+    RunnerRig rig;
+    SimulatedInstrument instrument(rig.dir.path());
+    QVERIFY(instrument.sim.setFamily(family, model));
+    instrument.sim.instrument().setNoiseEnabled(false);
+    QVERIFY(instrument.start());
+    rig.writeSettings("[SystemPara]\nCommPort=" + instrument.port.toUtf8() + "\n");
+    const QString scheme =
+        rig.writeScheme(QStringLiteral("s.Gng"), {vStep(5.0, 5.1, 4.9), vStep(3.0, 3.1, 2.9)}, kDb);
+    const RunnerResult r =
+        rig.run({QStringLiteral("--family"), family, QStringLiteral("--channel"), QStringLiteral("2"),
+                 QStringLiteral("--output"), QStringLiteral("on"), scheme});
+    QVERIFY2(r.finished, qPrintable(r.err));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.last().contains(QStringLiteral("Pass the test!")), qPrintable(r.out.join('\n')));
+    const SimInstrument& sim = instrument.sim.instrument();
+    QCOMPARE(sim.channelVoltageSet(2), 3.0);
+    QVERIFY(sim.channelOutputOn(2));
+    QCOMPARE(sim.channelVoltageSet(1), 0.0);
+    QCOMPARE(sim.channelVoltageSet(3), 0.0);
+    QVERIFY(!sim.channelOutputOn(1));
+    QVERIFY(!sim.channelOutputOn(3));
+    const QStringList rows = rig.recordRows(kDb);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(verdictColumn(rows.at(1)), QStringLiteral("Pass"));
 }
 
 QTEST_GUILESS_MAIN(TestRunnerProcess)

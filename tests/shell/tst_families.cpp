@@ -6,14 +6,22 @@
 #include "ShellFixture.h"
 
 #include "ChannelSelector.h"
+#include "ChannelStrip.h"
 #include "InstrumentState.h"
 #include "LinkEngine.h"
+#include "PlotWindow.h"
 #include "PowerCommands.h"
+#include "ReadingLogFormat.h"
+#include "ReadingLogPanel.h"
+#include "ReadingLogger.h"
 #include "SegmentDisplay.h"
 #include "SetPointControls.h"
 #include "SwitchImage.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPushButton>
 
 using namespace vd;
@@ -108,6 +116,93 @@ private slots:
                     QVERIFY2(sim.channelOutputOn(other) == before.at(other - 1), qPrintable(QString::number(other)));
         auto* readout = findControl<SegmentDisplay>(w, "iAnalogVoltageRealValue");
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(readout->value() - 3.25) < 0.01, 5000);
+    }
+
+    // Output 2 on at 7.5 V into the simulator's 10 ohm load, output 3 (if any) off, output 1
+    // selected: polling reads every output in turn, the strip shows each, and the log names each.
+    void everyOutputIsReadShownAndLogged_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("instrumentLines");  // in the make's own language
+        QTest::newRow("channels in the command") << "rigol-dp800" << "DP832"
+                                                 << QStringList{":SOUR2:CURR 1", ":SOUR2:VOLT 7.5", ":OUTP CH2,ON"};
+        QTest::newRow("channel lists") << "keysight-e36300" << "E36312A"
+                                       << QStringList{"CURR 1,(@2)", "VOLT 7.5,(@2)", "OUTP ON,(@2)"};
+        QTest::newRow("selected channel") << "rs-hmc804x" << "HMC8043"
+                                          << QStringList{"INST:NSEL 2", "CURR 1", "VOLT 7.5", "OUTP:CHAN ON",
+                                                         "OUTP:MAST ON", "INST:NSEL 1"};
+        QTest::newRow("no readable switch") << "siglent-spd3303" << "SPD3303X"
+                                            << QStringList{"CH2:CURR 1", "CH2:VOLT 7.5", "OUTP CH2,ON"};
+    }
+
+    void everyOutputIsReadShownAndLogged()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, model);
+        QFETCH(QStringList, instrumentLines);
+        ShellFixture f;
+        f.sim = std::make_unique<PtySimulator>();
+        QVERIFY(f.sim->setFamily(family, model));
+        f.sim->instrument().setNoiseEnabled(false);
+        for (const QString& line : instrumentLines)
+            f.sim->instrument().handleLine(line.toLatin1());
+        QVERIFY(f.sim->instrument().channelOutputOn(2));
+        QVERIFY(f.sim->start());
+        QVERIFY(f.sim->makeLink(f.portPath()));
+        f.startWindow();
+        MainWindow* w = f.window.get();
+        QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 10000);
+        QCOMPARE(w->commands()->channel(), 1);
+        const int outputs = w->instrument()->Channels;
+        QVERIFY(outputs >= 2);
+
+        QTemporaryDir logFolder;
+        ReadingLogger* log =
+            w->plotWindow()->findChild<ReadingLogPanel*>(QStringLiteral("PanelLogging"))->logger();
+        log->start(logFolder.path(), false);
+
+        auto* strip = findControl<ChannelStrip>(w, "LabelChannelStrip");
+        QVERIFY(strip->isVisible());
+        QCOMPARE(strip->channelCount(), outputs);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->rowText(2).contains(QLatin1String("7.500V 0.750A")), 8000);
+        if (outputs > 2)
+            QTRY_VERIFY_WITH_TIMEOUT(strip->rowText(3).contains(QLatin1String("0.000V 0.000A")), 8000);
+        QVERIFY(strip->rowText(1).startsWith(QLatin1Char('>')));
+        if (w->commands()->family().has(FamilyCommand::ReadOutput)) {
+            QTRY_VERIFY_WITH_TIMEOUT(strip->rowText(2).endsWith(QLatin1String("ON")), 5000);
+            if (outputs > 2)
+                QTRY_VERIFY_WITH_TIMEOUT(strip->rowText(3).endsWith(QLatin1String("OFF")), 5000);
+        }
+        // The selected output's readouts are still its own.
+        auto* readout = findControl<SegmentDisplay>(w, "iAnalogVoltageRealValue");
+        QCOMPARE(readout->value(), 0.0);
+
+        // A second of rows after every output was seen, then into the file.
+        QTest::qWait(1000);
+        QVERIFY(log->flush(5000));
+        log->stop();
+        QFile file(QDir(logFolder.path()).filePath(ReadingLogFormat::fileName(QDate::currentDate())));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QMap<QByteArray, QList<double>> byQuantity;
+        for (const QByteArray& row : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = row.split(',');
+            if (fields.size() == 3 && fields[0] != "time")
+                byQuantity[fields[1]].append(fields[2].toDouble());
+        }
+        QVERIFY(!byQuantity.value("V").isEmpty());
+        QVERIFY(!byQuantity.value("V2").isEmpty());
+        QVERIFY(!byQuantity.value("I2").isEmpty());
+        QVERIFY(!byQuantity.contains("DVM"));
+        for (double v : byQuantity.value("V"))
+            QCOMPARE(v, 0.0);
+        for (double v : byQuantity.value("V2"))
+            QCOMPARE(v, 7.5);
+        for (double a : byQuantity.value("I2"))
+            QCOMPARE(a, 0.75);
+        QCOMPARE(byQuantity.contains("V3"), outputs > 2);
+        for (double v : byQuantity.value("V3"))
+            QCOMPARE(v, 0.0);
     }
 };
 
