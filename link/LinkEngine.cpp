@@ -402,10 +402,13 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
             return;
     }
     bytes.append(m_terminator);
-    if (m_commandGapMs > 0 && m_sinceWrite.isValid() && m_sinceWrite.elapsed() < m_commandGapMs) {
-        // An instrument that frames commands by the quiet between them would read two as one.
+    // An instrument that frames commands by the quiet between them would read two as one.
+    // Another sender (a poll tick, a knob) may write during the wait: then the wait starts over.
+    while (m_commandGapMs > 0 && m_sinceWrite.isValid() && m_sinceWrite.elapsed() < m_commandGapMs) {
+        ++m_linesAwaitingGap;
         DelayWithMessages(int(m_commandGapMs - m_sinceWrite.elapsed()));
-        // Another sender may have gone meanwhile: a query still needs the line to itself.
+        --m_linesAwaitingGap;
+        // A query still needs the line to itself.
         if (!isOpen() || (query && !ready()))
             return;
     }

@@ -123,7 +123,9 @@ public:
     // A late answer to a reading query may still be on its way.
     bool isResynchronising() const { return m_resyncing; }
     // No transaction open and no late reply possibly on its way: a query may go out.
-    bool readyForQuery() const { return m_pendingReplyKind == 0 && !m_resyncing; }
+    // Also false while a line waits out the command gap: a poll sent meanwhile would make it
+    // wait again, and again.
+    bool readyForQuery() const { return m_pendingReplyKind == 0 && !m_resyncing && m_linesAwaitingGap == 0; }
     // Queries whose answers are owed (timed out, not yet answered nor proved lost).
     int owedAnswers() const { return int(m_owed.size()); }
     // The identification's query: its answer cannot be taken for a reading, so it serves as
@@ -215,6 +217,7 @@ private:
     QTimer m_timerQuietEnd;       // a reply without a terminator ends when the line falls quiet
     QByteArray m_terminator = "\n";
     int m_commandGapMs = 0;        // the least time between two lines, for instruments that need it
+    int m_linesAwaitingGap = 0;
     QElapsedTimer m_sinceWrite;
     ReplyHandler m_replyHandler;
     QByteArray m_receiveBuffer;

@@ -38,6 +38,7 @@ private slots:
     void pauseTicksCounted();
     void everyOtherOutputIsReadBetweenRounds_data();
     void everyOtherOutputIsReadBetweenRounds();
+    void setPointsKeepTheGapOfAnInstrumentWithoutTerminators();
 };
 
 void LinkPollerTest::rotationAndPauses_data()
@@ -416,6 +417,52 @@ void LinkPollerTest::everyOtherOutputIsReadBetweenRounds()
     QVERIFY(rig.waitForLines(int(expected.size()), 5000));
     rig.poller.stop();
     QCOMPARE(rig.lines().mid(0, expected.size()), expected);
+}
+
+// The Korad reads a command as ended when the line falls quiet: two lines closer than its gap
+// would be one garbled command. A set-point made while polling runs goes out whole, within
+// about one gap, and polls wait for it rather than push it back again and again.
+void LinkPollerTest::setPointsKeepTheGapOfAnInstrumentWithoutTerminators()
+{
+    LinkRig rig;
+    QVERIFY(rig.sim.setFamily(QStringLiteral("korad-ka3000"), QStringLiteral("KA3005P")));
+    QVERIFY(rig.start());
+    rig.config.family = QStringLiteral("korad-ka3000");
+    rig.setup.InitCommPara();
+    QCOMPARE(rig.engine.connectionState(), ConnectionState::Connected);
+    const InstrumentFamily& korad = rig.commands.family();
+    QCOMPARE(QByteArray(korad.id), QByteArray("korad-ka3000"));
+    QTest::qWait(300);
+    rig.written.clear();
+    rig.sim.clearLog();
+
+    QList<QByteArray> sent;
+    qint64 longestMs = 0;
+    for (int i = 0; i < 30; ++i) {
+        QTest::qWait(3 + (i * 7) % 13);
+        const double volts = 1.0 + i * 0.25;
+        QElapsedTimer t;
+        t.start();
+        rig.commands.SendPowerSetVoltage(volts);
+        longestMs = qMax(longestMs, t.elapsed());
+        sent.append(korad.line(FamilyCommand::SetVoltage, 1, volts).toLatin1());
+    }
+    QTest::qWait(300);
+    rig.poller.stop();
+
+    for (const qint64 gap : rig.writtenGapsMs())
+        QVERIFY2(gap >= korad.commandGapMs - 1, qPrintable(QString::number(gap)));
+    QList<QByteArray> setLines;
+    for (const QByteArray& line : rig.lines()) {
+        QVERIFY2(line.startsWith("VSET1:") || line.startsWith("VOUT1?") || line.startsWith("IOUT1?"),
+                 line.constData());
+        if (line.startsWith("VSET1:"))
+            setLines.append(line);
+    }
+    QCOMPARE(setLines, sent);
+    QCOMPARE(rig.sim.instrument().voltageSet(), 1.0 + 29 * 0.25);
+    // One gap, and a poll's reply under way at worst; never starved by the polls.
+    QVERIFY2(longestMs < 4 * korad.commandGapMs, qPrintable(QString::number(longestMs)));
 }
 
 QTEST_GUILESS_MAIN(LinkPollerTest)
