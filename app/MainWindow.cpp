@@ -157,7 +157,10 @@ void MainWindow::setupUi()
     m_console->setRefusal([this] { return consoleRefusal(); });
     m_capabilities = std::make_unique<CapabilityFanOut>(
         CapabilityFanOut::Targets{m_readouts, m_switches, m_programPage, m_livePlot, m_plotWindow});
-    m_outputs = new OutputFanOut(m_instrument, m_commands, m_channelStrip, m_readingLog->logger(), this);
+    m_outputs = new OutputFanOut(
+        m_instrument, m_commands, m_channelStrip, m_readingLog->logger(),
+        [this](int channel, double value) { m_readings->append(channel, m_plotClock.nsecsElapsed() / 1e9, value); },
+        {m_livePlot, m_plotWindow->plot()}, this);
 }
 
 void MainWindow::connectSignals()
@@ -337,7 +340,6 @@ void MainWindow::SetListTestVoltageCurrentMAXPara()
 void MainWindow::onMeasured(int channel, double value)
 {
     m_readouts->showMeasured(channel, value);
-    m_readings->append(channel, m_plotClock.nsecsElapsed() / 1e9, value);
 }
 
 void MainWindow::showSequenceStoppedNotice(std::function<QString()> text)

@@ -54,6 +54,14 @@
         <translation>DVM(V)</translation>
     </message>
     <message>
+        <source>Voltage %1(V)</source>
+        <translation>电压 %1(V)</translation>
+    </message>
+    <message>
+        <source>Current %1(A)</source>
+        <translation>电流 %1(A)</translation>
+    </message>
+    <message>
         <source>Title</source>
         <translation>标题</translation>
     </message>

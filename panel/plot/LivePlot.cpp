@@ -15,6 +15,8 @@ LivePlot::LivePlot(ReadingStore* store, QWidget* parent)
     channel(0)->setName(QStringLiteral("Voltage"));
     channel(1)->setName(QStringLiteral("Current"));
     channel(2)->setName(QStringLiteral("DVM"));
+    for (int c = 3; c < ChannelCount; ++c)
+        channel(c)->setName((c % 2 ? QStringLiteral("Voltage %1") : QStringLiteral("Current %1")).arg((c + 1) / 2));
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenuPlotPower"));

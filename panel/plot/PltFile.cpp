@@ -11,6 +11,13 @@ namespace vd {
 namespace {
 constexpr qint64 ProgressStep = 1 << 16;
 
+std::array<double, PltFile::ChannelCount> filled(double value)
+{
+    std::array<double, PltFile::ChannelCount> a;
+    a.fill(value);
+    return a;
+}
+
 bool parseDouble(const char* first, const char* last, double* out)
 {
     if (first == last)
@@ -233,7 +240,7 @@ private:
     QString* m_error;
     qint64 m_lineNumber = 0;
     qint64 m_points = 0;
-    std::array<double, PltFile::ChannelCount> m_lastTime{{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+    std::array<double, PltFile::ChannelCount> m_lastTime = filled(-HUGE_VAL);
     bool m_ended = false;
     bool m_stopped = false;
 };

@@ -25,7 +25,8 @@ class PltFile
 {
     Q_DECLARE_TR_FUNCTIONS(vd::PltFile)
 public:
-    static constexpr int ChannelCount = 3;
+    // Voltage, current, DVM, then voltage and current of outputs 2 to 4 (as the reading store).
+    static constexpr int ChannelCount = 9;
     static constexpr int Version = 1;
     static constexpr qint64 LongestLine = 4096;
     using Channels = std::array<ReadingSeries, ChannelCount>;

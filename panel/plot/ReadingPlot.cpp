@@ -58,6 +58,11 @@ ReadingPlot::ReadingPlot(ReadingStore* store, QWidget* parent)
         channel->setPen(QPen(channelColor(c), 0));
         channel->setSeries(store ? &store->series(c) : nullptr);
         m_channels[size_t(c)] = channel;
+        if (c >= 3) {
+            // Other outputs of a multi-channel supply: drawn once it is known to have them.
+            channel->setVisible(false);
+            channel->removeFromLegend();
+        }
     }
     xAxis->setRange(0.0, m_timeSpan);
     yAxis->setRange(m_valueMin, m_valueMin + m_valueSpan);
@@ -73,9 +78,15 @@ ReadingPlot::ReadingPlot(ReadingStore* store, QWidget* parent)
 QColor ReadingPlot::channelColor(int channel)
 {
     switch (channel) {
-    case 0: return QColor(255, 64, 64);   // red
-    case 1: return QColor(255, 255, 0);   // yellow
-    default: return QColor(0, 255, 0);    // lime
+    case 0: return QColor(255, 64, 64);    // red
+    case 1: return QColor(255, 255, 0);    // yellow
+    case 2: return QColor(0, 255, 0);      // lime
+    case 3: return QColor(255, 160, 0);    // orange
+    case 4: return QColor(0, 220, 255);    // cyan
+    case 5: return QColor(255, 0, 255);    // magenta
+    case 6: return QColor(150, 170, 255);  // light blue
+    case 7: return QColor(255, 255, 255);  // white
+    default: return QColor(255, 150, 200); // pink
     }
 }
 
@@ -161,6 +172,12 @@ void ReadingPlot::setChannelShown(int index, bool shown)
     else
         c->removeFromLegend();
     scheduleRefresh();
+}
+
+void ReadingPlot::setOutputsShown(int outputs)
+{
+    for (int c = 3; c < ChannelCount; ++c)
+        setChannelShown(c, (c + 1) / 2 <= outputs);
 }
 
 void ReadingPlot::autoScale()

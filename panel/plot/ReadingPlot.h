@@ -11,7 +11,8 @@ class ReadingSeries;
 class ReadingStore;
 class SeriesPlottable;
 
-// The strip chart both plots share: three channels drawn from reading series,
+// The strip chart both plots share: channels drawn from reading series (voltage,
+// current and DVM; a multi-channel supply's other outputs when shown),
 // a 100 s time axis that follows the newest point while tracking, zoom by the
 // factor 2, auto scale, and resume. Redraws are coalesced on a short timer and
 // skipped while the widget is hidden or its window minimised.
@@ -19,7 +20,7 @@ class ReadingPlot : public QCustomPlot
 {
     Q_OBJECT
 public:
-    static constexpr int ChannelCount = 3;
+    static constexpr int ChannelCount = 9;  // as the reading store's; outputs 2 to 4 hidden until shown
     static constexpr double DefaultTimeSpan = 100.0;
     static constexpr int RefreshIntervalMs = 40;
 
@@ -31,6 +32,8 @@ public:
     SeriesPlottable* channel(int channel) const { return m_channels[size_t(channel)]; }
     // A quantity the instrument does not measure is neither drawn nor named in the legend.
     void setChannelShown(int channel, bool shown);
+    // Voltage and current lines of outputs 2 to `outputs` shown, the others' hidden.
+    virtual void setOutputsShown(int outputs);
 
     void setValueAxis(double min, double span);
     double valueAxisMin() const { return m_valueMin; }

@@ -12,7 +12,8 @@ namespace vd {
 class HistoryFile;
 
 // The readings since start, one series per channel (0 measured voltage,
-// 1 measured current, 2 DVM), held once and drawn by every plot.
+// 1 measured current, 2 DVM; then voltage and current of outputs 2 to 4 of a
+// multi-channel supply, see channelOf), held once and drawn by every plot.
 //
 // With a history file attached, what the store holds in memory (chunks,
 // summaries, the file's read cache) stays within a budget: the oldest chunks
@@ -28,7 +29,16 @@ class ReadingStore : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int ChannelCount = 3;
+    static constexpr int MaxOutputs = 4;
+    static constexpr int ChannelCount = 3 + 2 * (MaxOutputs - 1);
+    // The channel of an output's voltage (quantity 0) or current (1): output 1's are 0 and 1,
+    // output n's 2n - 1 and 2n; -1 for outputs beyond MaxOutputs.
+    static constexpr int channelOf(int output, int quantity)
+    {
+        return output < 1 || output > MaxOutputs || quantity < 0 || quantity > 1 ? -1
+               : output == 1                                                   ? quantity
+                                                                               : 2 * output - 1 + quantity;
+    }
     static constexpr qint64 DefaultBudgetBytes = qint64(256) << 20;
     static constexpr qint64 MinOverflowBytes = qint64(16) << 20;
     static constexpr qint64 FirstRetryMs = 1000;

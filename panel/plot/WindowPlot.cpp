@@ -18,7 +18,8 @@ WindowPlot::WindowPlot(ReadingStore* store, QWidget* parent)
     m_stats = new PlotStatsTable(this);
     plotLayout()->addElement(1, 0, m_stats);
     plotLayout()->setRowStretchFactor(1, 0.001);
-    for (int c = 0; c < ChannelCount; ++c)
+    // The table holds output 1 and the DVM; other outputs are lines of the plot only.
+    for (int c = 0; c < PlotStatsTable::Rows - 1; ++c)
         m_stats->setChannelColor(c, channelColor(c));
     applyInteractions();
     retranslate();
@@ -28,11 +29,19 @@ void WindowPlot::retranslate()
 {
     ReadingPlot::retranslate();
     const QStringList titles{tr("Voltage(V)"), tr("Current(A)"), tr("DVM(V)")};
-    for (int c = 0; c < ChannelCount; ++c)
+    for (int c = 0; c < 3; ++c)
         channel(c)->setName(titles.at(c));
+    for (int c = 3; c < ChannelCount; ++c)
+        channel(c)->setName(c % 2 ? tr("Voltage %1(V)").arg((c + 1) / 2) : tr("Current %1(A)").arg((c + 1) / 2));
     m_stats->setCaptions({tr("Title"), tr("          Value"), tr("          Max"), tr("          Min"),
                           tr("          Mean")},
                          titles);
+}
+
+void WindowPlot::setOutputsShown(int outputs)
+{
+    ReadingPlot::setOutputsShown(outputs);
+    legend->setVisible(outputs > 1);
 }
 
 void WindowPlot::beforeRefresh()

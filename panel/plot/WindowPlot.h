@@ -23,6 +23,9 @@ public:
     PlotStatsTable* statsTable() const { return m_stats; }
     void updateStatistics();
 
+    // The statistics table holds output 1; with more outputs the legend names every line.
+    void setOutputsShown(int outputs) override;
+
 protected:
     void retranslate() override;
     void beforeRefresh() override;

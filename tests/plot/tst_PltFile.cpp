@@ -66,7 +66,7 @@ void TestPltFile::savedPlotLoadsBackBitForBit()
 {
     QFETCH(std::vector<double>, values);
     PltFile::Channels original;
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < PltFile::ChannelCount; ++c) {
         double t = 0.123456789 * (c + 1);
         for (double v : values) {
             original[size_t(c)].append(t, v * (c + 1));
@@ -74,7 +74,7 @@ void TestPltFile::savedPlotLoadsBackBitForBit()
         }
     }
     PltFile::Snapshots snapshots;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < PltFile::ChannelCount; ++c)
         snapshots[size_t(c)] = original[size_t(c)].snapshot();
     const QString path = m_dir.filePath(QStringLiteral("roundtrip.plt"));
     QString error;
@@ -82,7 +82,7 @@ void TestPltFile::savedPlotLoadsBackBitForBit()
 
     PltFile::Channels loaded;
     QVERIFY2(PltFile::load(path, &loaded, &error), qPrintable(error));
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < PltFile::ChannelCount; ++c) {
         const ReadingSeries& a = original[size_t(c)];
         const ReadingSeries& b = loaded[size_t(c)];
         QCOMPARE(b.size(), a.size());
@@ -127,7 +127,8 @@ void TestPltFile::badFilesAreRefusedNamingTheLine_data()
                                              << QStringLiteral("Line 2");
     QTest::newRow("megabytes without a line end") << QByteArray(3 << 20, 'x') << QStringLiteral("not a plot file (line 1)");
     QTest::newRow("two columns") << head + "0\t1\nEND\t1\n" << QStringLiteral("Line 2");
-    QTest::newRow("unknown channel") << head + "3\t1\t1\nEND\t1\n" << QStringLiteral("Line 2");
+    QTest::newRow("unknown channel") << head + "9\t1\t1\nEND\t1\n" << QStringLiteral("Line 2");
+    QTest::newRow("negative channel") << head + "-1\t1\t1\nEND\t1\n" << QStringLiteral("Line 2");
     QTest::newRow("time goes back") << head + "0\t5\t1\n1\t1\t1\n0\t4\t1\nEND\t3\n" << QStringLiteral("Line 4");
     QTest::newRow("point count does not match") << head + "0\t1\t1\nEND\t5\n" << QStringLiteral("Line 3");
     QTest::newRow("text after the end line") << head + "END\t0\n0\t1\t1\n" << QStringLiteral("Line 3");

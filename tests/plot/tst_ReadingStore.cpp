@@ -21,6 +21,8 @@ private slots:
     void statisticsMatchReference();
     void hugeValuesKeepStatisticsFinite();
     void memoryStaysNearSixteenBytesPerPoint();
+    void eachOutputHasItsChannels_data();
+    void eachOutputHasItsChannels();
 };
 
 void TestReadingStore::keepsValidReadingsOnceAndSkipsNonFinite_data()
@@ -45,7 +47,8 @@ void TestReadingStore::keepsValidReadingsOnceAndSkipsNonFinite()
     QSignalSpy spy(&store, &ReadingStore::appended);
     store.append(1, 0.5, 1.0);
     store.append(1, 1.0, value);
-    store.append(7, 1.0, 1.0);  // unknown channel
+    store.append(ReadingStore::ChannelCount, 1.0, 1.0);  // unknown channels
+    store.append(-1, 1.0, 1.0);
     QCOMPARE(store.series(1).size(), kept ? 2 : 1);
     QCOMPARE(store.series(0).size(), 0);
     QCOMPARE(store.series(2).size(), 0);
@@ -180,6 +183,35 @@ void TestReadingStore::memoryStaysNearSixteenBytesPerPoint()
     for (int i = 0; i < n; ++i)
         s.append(i, i);
     QVERIFY2(double(s.memoryBytes()) / n <= 20.0, qPrintable(QString::number(double(s.memoryBytes()) / n)));
+}
+
+void TestReadingStore::eachOutputHasItsChannels_data()
+{
+    QTest::addColumn<int>("output");
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<int>("channel");
+    QTest::newRow("output 1 voltage") << 1 << 0 << 0;
+    QTest::newRow("output 1 current") << 1 << 1 << 1;
+    QTest::newRow("output 2 voltage") << 2 << 0 << 3;
+    QTest::newRow("output 2 current") << 2 << 1 << 4;
+    QTest::newRow("output 4 current") << 4 << 1 << 8;
+    QTest::newRow("output 5") << 5 << 0 << -1;
+    QTest::newRow("no output 0") << 0 << 0 << -1;
+    QTest::newRow("the DVM is no output's") << 2 << 2 << -1;
+}
+
+// Output 1 keeps the channels every file and plot had; no two outputs share one.
+void TestReadingStore::eachOutputHasItsChannels()
+{
+    QFETCH(int, output);
+    QFETCH(int, quantity);
+    QFETCH(int, channel);
+    QCOMPARE(ReadingStore::channelOf(output, quantity), channel);
+    QVERIFY(channel < ReadingStore::ChannelCount);
+    ReadingStore store;
+    store.append(ReadingStore::channelOf(output, quantity), 1.0, 5.0);
+    for (int c = 0; c < ReadingStore::ChannelCount; ++c)
+        QCOMPARE(store.series(c).size(), qint64(c == channel ? 1 : 0));
 }
 
 QTEST_GUILESS_MAIN(TestReadingStore)

@@ -8,9 +8,13 @@
 #include "ChannelSelector.h"
 #include "ChannelStrip.h"
 #include "InstrumentState.h"
+#include "LivePlot.h"
 #include "LinkEngine.h"
 #include "PlotWindow.h"
 #include "PowerCommands.h"
+#include "ReadingStore.h"
+#include "SeriesPlottable.h"
+#include "WindowPlot.h"
 #include "ReadingLogFormat.h"
 #include "ReadingLogPanel.h"
 #include "ReadingLogger.h"
@@ -177,6 +181,18 @@ private slots:
         // The selected output's readouts are still its own.
         auto* readout = findControl<SegmentDisplay>(w, "iAnalogVoltageRealValue");
         QCOMPARE(readout->value(), 0.0);
+        // The plots draw each output's lines, output 2's from its own readings.
+        for (ReadingPlot* plot : {static_cast<ReadingPlot*>(findControl<LivePlot>(w, "iPlotPower")),
+                                  static_cast<ReadingPlot*>(w->plotWindow()->plot())}) {
+            QVERIFY(plot->channel(ReadingStore::channelOf(2, 0))->visible());
+            QCOMPARE(plot->channel(ReadingStore::channelOf(3, 1))->visible(), outputs > 2);
+            QVERIFY(!plot->channel(ReadingStore::channelOf(4, 0))->visible());
+        }
+        const ReadingSeries* v2 = w->plotWindow()->plot()->series(ReadingStore::channelOf(2, 0));
+        QVERIFY(v2->size() > 0);
+        QCOMPARE(v2->minimum(), 7.5);
+        QCOMPARE(v2->maximum(), 7.5);
+        QCOMPARE(w->plotWindow()->plot()->series(0)->maximum(), 0.0);
 
         // A second of rows after every output was seen, then into the file.
         QTest::qWait(1000);

@@ -110,15 +110,16 @@ void TestSimSigrok::drivesTheSimulator()
     QVERIFY2(scan.out.contains(QStringLiteral("scpi-pps - ") + scanned), qPrintable(scan.out));
 
     const QStringList inGroup{QStringLiteral("--channel-group"), g};
+    // sigrok-cli may exit before the simulator's thread has taken its last line.
     QCOMPARE(sigrok(port, inGroup + QStringList{"--config", "voltage_target=4.5", "--set"}).exitCode, 0);
-    QCOMPARE(channel(group).first, 4.5);
+    QTRY_COMPARE_WITH_TIMEOUT(channel(group).first, 4.5, 3000);
     QCOMPARE(sigrok(port, inGroup + QStringList{"--config", "current_limit=1", "--set"}).exitCode, 0);
     const Result target = sigrok(port, inGroup + QStringList{"--get", "voltage_target"});
     QCOMPARE(target.out.trimmed(), QStringLiteral("4.5"));
 
     QCOMPARE(channel(group).second, false);
     QCOMPARE(sigrok(port, inGroup + QStringList{"--config", "enabled=on", "--set"}).exitCode, 0);
-    QCOMPARE(channel(group).second, true);
+    QTRY_COMPARE_WITH_TIMEOUT(channel(group).second, true, 3000);
     QCOMPARE(sigrok(port, inGroup + QStringList{"--get", "enabled"}).out.trimmed(), QStringLiteral("true"));
 
     // One sample of every channel: the driven one shows 4.5 V into the 10 ohm load.
