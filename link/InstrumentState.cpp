@@ -36,7 +36,6 @@ enum ReplyKind : quint8 {
     ConsoleErrorQueueKind = 15,
 };
 
-
 int lastIndex(const QByteArray& line)
 {
     return int(line.size()) - 1;
@@ -123,14 +122,20 @@ bool InstrumentState::identify(const QByteArray& line)
     return true;
 }
 
-bool InstrumentState::storeMeasurement(int channel, const QByteArray& line)
+bool InstrumentState::readingValue(const QByteArray& line, double* value)
 {
     if (!CheckRevDataValidValue(line, lastIndex(line)))
         return false;
     bool converted = false;
-    const double value = ConvRevDataToNumericalValue(line, lastIndex(line), &converted);
+    *value = ConvRevDataToNumericalValue(line, lastIndex(line), &converted);
     // Five number characters that do not form a number ("+-+-+") are no reading either.
-    if (!converted)
+    return converted;
+}
+
+bool InstrumentState::storeMeasurement(int channel, const QByteArray& line)
+{
+    double value = 0.0;
+    if (!readingValue(line, &value))
         return false;
     switch (channel) {
     case 0:
@@ -256,11 +261,8 @@ ReplyOutcome InstrumentState::otherOutputReply(quint8 kind, const QByteArray& li
         emit outputSwitchRead(output, state);
         return {true, true};
     }
-    bool converted = false;
-    const double value = CheckRevDataValidValue(line, lastIndex(line))
-                             ? ConvRevDataToNumericalValue(line, lastIndex(line), &converted)
-                             : 0.0;
-    if (!converted || quantity > 1)
+    double value = 0.0;
+    if (quantity > 1 || !readingValue(line, &value))
         return {false, false};
     emit outputMeasured(output, quantity, value);
     return {true, true};

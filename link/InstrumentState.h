@@ -81,6 +81,7 @@ signals:
 
 private:
     bool identify(const QByteArray& line);
+    static bool readingValue(const QByteArray& line, double* value);
     bool storeMeasurement(int channel, const QByteArray& line);
     bool switchState(const QByteArray& line, quint8* state) const;
     ReplyOutcome otherOutputReply(quint8 kind, const QByteArray& line);

@@ -97,7 +97,6 @@ public:
     // How lines end: the terminator sent after each line, and for instruments whose replies
     // carry none, the quiet that ends a reply (0: replies end with a line feed, as always).
     void setLineFormat(const QByteArray& terminator, int quietEndMs, int commandGapMs = 0);
-    int quietEndMs() const { return m_timerQuietEnd.interval(); }
     bool isNetworkPort() const { return m_tcp; }
     // Whether the instrument has answered a query since the port was opened.
     bool answeredSinceOpen() const { return m_answeredSinceOpen; }

@@ -128,8 +128,8 @@ bool Poller::sendNextOtherOutput()
     const int others = m_state->Channels - 1;
     const int readings = others * 3;
     for (int tries = 0; tries < readings; ++tries) {
-        const int index = m_otherIndex++ % readings;
-        m_otherIndex %= readings;
+        const int index = m_otherIndex % readings;
+        m_otherIndex = (index + 1) % readings;
         int output = index / 3 + 1;
         if (output >= m_commands->channel())
             ++output;  // the selected output is read every round already

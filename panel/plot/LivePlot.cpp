@@ -1,5 +1,6 @@
 #include "LivePlot.h"
 
+#include "ReadingStore.h"
 #include "SeriesPlottable.h"
 
 #include <QContextMenuEvent>
@@ -15,8 +16,12 @@ LivePlot::LivePlot(ReadingStore* store, QWidget* parent)
     channel(0)->setName(QStringLiteral("Voltage"));
     channel(1)->setName(QStringLiteral("Current"));
     channel(2)->setName(QStringLiteral("DVM"));
-    for (int c = 3; c < ChannelCount; ++c)
-        channel(c)->setName((c % 2 ? QStringLiteral("Voltage %1") : QStringLiteral("Current %1")).arg((c + 1) / 2));
+    for (int c = 3; c < ChannelCount; ++c) {
+        const int output = ReadingStore::outputOf(c);
+        channel(c)->setName((c == ReadingStore::channelOf(output, 0) ? QStringLiteral("Voltage %1")
+                                                                      : QStringLiteral("Current %1"))
+                                .arg(output));
+    }
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenuPlotPower"));

@@ -1,5 +1,6 @@
 #include "ReadingPlot.h"
 
+#include "PltFile.h"
 #include "ReadingStore.h"
 #include "SeriesPlottable.h"
 
@@ -9,6 +10,9 @@
 #include <limits>
 
 namespace vd {
+static_assert(ReadingPlot::ChannelCount == ReadingStore::ChannelCount);
+static_assert(PltFile::ChannelCount == ReadingStore::ChannelCount);
+
 namespace {
 // QCPRange refuses anything wider than QCPRange::maxRange (1e250); stay well inside.
 constexpr double AxisLimit = 1e249;
@@ -58,7 +62,7 @@ ReadingPlot::ReadingPlot(ReadingStore* store, QWidget* parent)
         channel->setPen(QPen(channelColor(c), 0));
         channel->setSeries(store ? &store->series(c) : nullptr);
         m_channels[size_t(c)] = channel;
-        if (c >= 3) {
+        if (ReadingStore::outputOf(c) > 1) {
             // Other outputs of a multi-channel supply: drawn once it is known to have them.
             channel->setVisible(false);
             channel->removeFromLegend();
@@ -176,8 +180,9 @@ void ReadingPlot::setChannelShown(int index, bool shown)
 
 void ReadingPlot::setOutputsShown(int outputs)
 {
-    for (int c = 3; c < ChannelCount; ++c)
-        setChannelShown(c, (c + 1) / 2 <= outputs);
+    for (int c = 0; c < ChannelCount; ++c)
+        if (ReadingStore::outputOf(c) > 1)
+            setChannelShown(c, ReadingStore::outputOf(c) <= outputs);
 }
 
 void ReadingPlot::autoScale()

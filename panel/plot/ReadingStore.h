@@ -39,6 +39,8 @@ public:
                : output == 1                                                   ? quantity
                                                                                : 2 * output - 1 + quantity;
     }
+    // The output a channel belongs to (the DVM's, 2, counts as output 1's).
+    static constexpr int outputOf(int channel) { return channel < 3 ? 1 : (channel + 1) / 2; }
     static constexpr qint64 DefaultBudgetBytes = qint64(256) << 20;
     static constexpr qint64 MinOverflowBytes = qint64(16) << 20;
     static constexpr qint64 FirstRetryMs = 1000;

@@ -1,6 +1,7 @@
 #include "WindowPlot.h"
 
 #include "PlotStatsTable.h"
+#include "ReadingStore.h"
 #include "SeriesPlottable.h"
 
 #include <QMouseEvent>
@@ -31,8 +32,11 @@ void WindowPlot::retranslate()
     const QStringList titles{tr("Voltage(V)"), tr("Current(A)"), tr("DVM(V)")};
     for (int c = 0; c < 3; ++c)
         channel(c)->setName(titles.at(c));
-    for (int c = 3; c < ChannelCount; ++c)
-        channel(c)->setName(c % 2 ? tr("Voltage %1(V)").arg((c + 1) / 2) : tr("Current %1(A)").arg((c + 1) / 2));
+    for (int c = 3; c < ChannelCount; ++c) {
+        const int output = ReadingStore::outputOf(c);
+        channel(c)->setName(c == ReadingStore::channelOf(output, 0) ? tr("Voltage %1(V)").arg(output)
+                                                                     : tr("Current %1(A)").arg(output));
+    }
     m_stats->setCaptions({tr("Title"), tr("          Value"), tr("          Max"), tr("          Min"),
                           tr("          Mean")},
                          titles);

@@ -31,6 +31,29 @@
 using namespace vd;
 using namespace vd::test;
 
+namespace {
+// The simulator playing the make, noise off, the instrument lines (in its own language) taken
+// before the program connects, then the window on it.
+bool startOnFamily(ShellFixture& f, const QString& family, const QString& model,
+                   const QStringList& instrumentLines = {})
+{
+    f.sim = std::make_unique<PtySimulator>();
+    if (!f.sim->setFamily(family, model))
+        return false;
+    f.sim->instrument().setNoiseEnabled(false);
+    for (const QString& line : instrumentLines)
+        f.sim->instrument().handleLine(line.toLatin1());
+    if (!f.sim->start() || !f.sim->makeLink(f.portPath()))
+        return false;
+    // No terminator: the Korad is recognised only once fixed in the settings.
+    if (family == QLatin1String("korad-ka3000"))
+        f.startWindow({{QStringLiteral("InstrumentFamily"), family}});
+    else
+        f.startWindow();
+    return true;
+}
+} // namespace
+
 class TestFamilies : public QObject
 {
     Q_OBJECT
@@ -67,15 +90,7 @@ private slots:
         QFETCH(int, channel);
         QFETCH(int, channels);
         ShellFixture f;
-        f.sim = std::make_unique<PtySimulator>();
-        QVERIFY(f.sim->setFamily(family, model));
-        f.sim->instrument().setNoiseEnabled(false);
-        QVERIFY(f.sim->start());
-        QVERIFY(f.sim->makeLink(f.portPath()));
-        if (family == QLatin1String("korad-ka3000"))
-            f.startWindow({{QStringLiteral("InstrumentFamily"), family}});
-        else
-            f.startWindow();
+        QVERIFY(startOnFamily(f, family, model));
         MainWindow* w = f.window.get();
         QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 10000);
         QCOMPARE(QString::fromLatin1(w->instrument()->Family->id), family);
@@ -146,15 +161,8 @@ private slots:
         QFETCH(QString, model);
         QFETCH(QStringList, instrumentLines);
         ShellFixture f;
-        f.sim = std::make_unique<PtySimulator>();
-        QVERIFY(f.sim->setFamily(family, model));
-        f.sim->instrument().setNoiseEnabled(false);
-        for (const QString& line : instrumentLines)
-            f.sim->instrument().handleLine(line.toLatin1());
+        QVERIFY(startOnFamily(f, family, model, instrumentLines));
         QVERIFY(f.sim->instrument().channelOutputOn(2));
-        QVERIFY(f.sim->start());
-        QVERIFY(f.sim->makeLink(f.portPath()));
-        f.startWindow();
         MainWindow* w = f.window.get();
         QTRY_COMPARE_WITH_TIMEOUT(w->engine()->connectionState(), ConnectionState::Connected, 10000);
         QCOMPARE(w->commands()->channel(), 1);
