@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <cmath>
 
 namespace vd {
@@ -93,17 +94,27 @@ void ChannelStrip::refresh()
 
 void ChannelStrip::fitFont()
 {
-    // Up to four outputs share the strip's height; the text shrinks rather than be cut.
-    const int lines = qMax(1, int(m_rows.size()));
+    // Up to four outputs share the strip's height; the text shrinks rather than be cut. Measured
+    // on the text itself: a Chinese "on" comes from a fallback font with taller lines.
+    QStringList lines;
+    for (int channel = 1; channel <= m_rows.size(); ++channel)
+        lines << rowText(channel) + tr("OFF");  // a state not read yet shows as "-"
+    const QString sample = lines.isEmpty() ? QStringLiteral(" ") : lines.join(QLatin1Char('\n'));
     QFont f = font();
-    f.setPixelSize(qBound(7, height() / lines - 1, 13));
+    for (int px = 13; px >= 7; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).boundingRect(QRect(0, 0, qMax(1, width()), 10000), int(alignment()), sample).height() <= height())
+            break;
+    }
     setFont(f);
 }
 
 void ChannelStrip::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        fitFont();
         refresh();
+    }
     QLabel::changeEvent(event);
 }
 
