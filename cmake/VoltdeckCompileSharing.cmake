@@ -96,6 +96,15 @@ function(voltdeck_share_compile_work)
       else()
         target_precompile_headers(${target} REUSE_FROM voltdeck_precompiled_core)
       endif()
+      # A program's moc output is included by its own .cpp, so automoc's collecting file is
+      # empty; with the header forced in, each of those empty files cost seconds to compile.
+      # A program with a moc'ed header of its own still compiles, only without the header.
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc AND type STREQUAL "EXECUTABLE")
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+          PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
     endif()
   endforeach()
 endfunction()

@@ -14,6 +14,9 @@ function(voltdeck_add_test name)
   cmake_parse_arguments(T "SERIAL;TIMING" "TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  # A test's own code is driving and checking, not measured: optimised lightly, it compiles in
+  # two thirds of the time. The product libraries it links keep the build's optimisation.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
