@@ -4,9 +4,10 @@
 # locale, so results never depend on the machine's regional settings (tests
 # that need another locale set it themselves).
 # How it shares the machine under ctest -j:
-#   TIMING  it judges the program's own timing (wire rhythm, reply windows, latency): only one
-#           such test runs at a time, beside tests that merely wait for an outcome; each forgives
-#           stalls of the whole machine (tests/support/MachineStalls.h);
+#   TIMING  it judges the program's own timing (wire rhythm, reply windows, latency): it takes
+#           one of VOLTDECK_TIMING_SLOTS turns (two: the suite mostly waits, using a fifth of
+#           the machine), beside tests that merely wait for an outcome; each forgives stalls of
+#           the whole machine (tests/support/MachineStalls.h);
 #   SERIAL  it must have the machine to itself: nothing else runs meanwhile;
 #   LOCKS   it uses something only one test at a time may use (the record server it stops and
 #           starts).
@@ -23,12 +24,11 @@ function(voltdeck_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;LANG=C.UTF-8;LC_ALL=C.UTF-8;LANGUAGE=")
-  set(locks ${T_LOCKS})
   if(T_TIMING)
-    list(APPEND locks voltdeck_timing)
+    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "timing:1")
   endif()
-  if(locks)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
+  if(T_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
   endif()
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
