@@ -11,13 +11,16 @@
 #   SERIAL  it must have the machine to itself: nothing else runs meanwhile;
 #   LOCKS   it uses something only one test at a time may use (the record server it stops and
 #           starts).
+set(VOLTDECK_TEST_CODE_OPTIONS -O0)
 function(voltdeck_add_test name)
   cmake_parse_arguments(T "SERIAL;TIMING" "TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
-  # A test's own code is driving and checking, not measured: optimised lightly, it compiles in
-  # two thirds of the time. The product libraries it links keep the build's optimisation.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+  # A test's own code drives and checks, it is not what is measured: unoptimised, it compiles in
+  # about two thirds of the time (with its own precompiled headers, which must agree with it).
+  # The product libraries it links keep the build's optimisation and sanitizers.
+  target_compile_options(${name} PRIVATE ${VOLTDECK_TEST_CODE_OPTIONS})
+  set_property(TARGET ${name} PROPERTY VOLTDECK_TEST_CODE ON)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

@@ -45,15 +45,13 @@ struct Link {
 };
 
 // The rhythm's queries per second: one per tick, the pause every 20th; an instrument that
-// needs time between lines cannot take them faster than that.
+// needs time between lines stretches every tick, and the pause, to at least that time.
 double idealRate(const InstrumentState& state, const InstrumentFamily& family)
 {
-    const double tick = state.timing(TimingEntry::PollTickInterval);
-    const double pause = state.timing(TimingEntry::PollPauseInterval);
-    double ideal = 20.0 * 1000.0 / (19.0 * tick + pause);
-    if (family.commandGapMs > 0)
-        ideal = qMin(ideal, 1000.0 / family.commandGapMs);
-    return ideal;
+    const double gap = qMax(0, family.commandGapMs);
+    const double tick = qMax(double(state.timing(TimingEntry::PollTickInterval)), gap);
+    const double pause = qMax(double(state.timing(TimingEntry::PollPauseInterval)), gap);
+    return 20.0 * 1000.0 / (19.0 * tick + pause);
 }
 
 // A model of the family with that many outputs, or an empty name.
