@@ -1,5 +1,5 @@
 # voltdeck_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [TIMING] [SERIAL]
-#                   [LOCKS <resources...>])
+#                   [LOCKS <resources...>] [PROCESSORS <n>])
 # One Qt Test executable, registered with CTest, run offscreen and in the C
 # locale, so results never depend on the machine's regional settings (tests
 # that need another locale set it themselves).
@@ -10,10 +10,12 @@
 #           the whole machine (tests/support/MachineStalls.h);
 #   SERIAL  it must have the machine to itself: nothing else runs meanwhile;
 #   LOCKS   it uses something only one test at a time may use (the record server it stops and
-#           starts).
+#           starts);
+#   PROCESSORS <n>  it keeps several processes busy at once (stations, instances): it counts as n
+#           of ctest's -j places, so it never meets a full house of other tests.
 set(VOLTDECK_TEST_CODE_OPTIONS -O0)
 function(voltdeck_add_test name)
-  cmake_parse_arguments(T "SERIAL;TIMING" "TIMEOUT" "SOURCES;LIBS;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;TIMING" "TIMEOUT;PROCESSORS" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   # A test's own code drives and checks, it is not what is measured: unoptimised, it compiles in
@@ -32,6 +34,9 @@ function(voltdeck_add_test name)
   endif()
   if(T_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
+  endif()
+  if(T_PROCESSORS)
+    set_tests_properties(${name} PROPERTIES PROCESSORS ${T_PROCESSORS})
   endif()
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)

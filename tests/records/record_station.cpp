@@ -4,19 +4,21 @@
 // then waits until its spool is empty. --resume only sends what the spool holds.
 // Prints "recorded" after the runs and "empty" once the spool is empty.
 #include "PgServer.h"
+#include "ServerConnection.h"
 #include "ServerRecordSink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace vd;
 
-int main(int argc, char** argv)
+namespace {
+
+int station(const QStringList& args)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
     if (args.size() < 5)
         return 2;
     const RecordServerConfig config = test::PgServer::config(args.at(1), args.at(2));
@@ -58,4 +60,19 @@ int main(int argc, char** argv)
     std::puts("empty");
     std::fflush(stdout);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int code = station(app.arguments());
+    // As the programs end: an upload thread left behind must not meet static destructors.
+    if (abandonedServerThreads() > 0) {
+        std::fputs("record_station: the upload thread did not end in time\n", stderr);
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    return code;
 }
