@@ -8,6 +8,7 @@
 #include "TestParaFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
 
@@ -78,9 +79,13 @@ int SaveLoop::run(const QString& dir)
     SettingsStore store(QDir(dir).filePath(QLatin1String(SettingsName)));
     const PltFile::Channels plots[2] = {plotData(0), plotData(1)};
     const char* names[] = {SettingsName, SnapshotName, PlotName};
+    QElapsedTimer saving;
+    qint64 savingMs = 0;
     for (int generation = 0; generation < 2; ++generation) {
+        saving.start();
         if (!saveAll(dir, store, plots[generation], generation))
             return 1;
+        savingMs += saving.elapsed();
         for (const char* name : names) {
             const QString ref = QDir(dir).filePath(QStringLiteral("ref-%1-%2").arg(generation).arg(QLatin1String(name)));
             QFile::remove(ref);
@@ -88,7 +93,9 @@ int SaveLoop::run(const QString& dir)
                 return 1;
         }
     }
-    std::fputs("ready\n", stdout);
+    // How long a round of saves takes here, so the test can spread its kills over a round
+    // however slow the machine (or a sanitizer) makes it.
+    std::printf("ready %lld\n", static_cast<long long>(savingMs / 2));
     std::fflush(stdout);
     for (int generation = 0;; generation ^= 1) {
         if (!saveAll(dir, store, plots[generation], generation))

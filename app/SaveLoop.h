@@ -10,8 +10,9 @@ namespace vd {
 // between two known contents, so that the crash-safety test can kill the
 // program at any moment of a save. Before looping it leaves a copy of both
 // contents of each file as DIR/ref-0-<name> and DIR/ref-1-<name> and prints
-// "ready" on standard output. Each round also inserts one auto-test run of
-// RunLength records into DIR/DB/<RecordName>.mdb.
+// "ready <milliseconds a round of saves took>" on standard output. Each round
+// also inserts one auto-test run of RunLength records into
+// DIR/DB/<RecordName>.mdb.
 class SaveLoop
 {
 public:

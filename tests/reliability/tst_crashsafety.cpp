@@ -72,10 +72,13 @@ private slots:
             program.start(QStringLiteral(VOLTDECK_EXE), {QStringLiteral("--save-loop"), dir.path()});
             QVERIFY(program.waitForStarted(10000));
             QVERIFY2(program.waitForReadyRead(30000), "the save loop never got ready");
-            QVERIFY(program.readAllStandardOutput().startsWith("ready"));
-            // Each full round of saves takes a few milliseconds: any delay up to
-            // a few rounds lands anywhere inside one of the three saves.
-            QThread::usleep(random.bounded(20000u));
+            const QList<QByteArray> ready = program.readAllStandardOutput().trimmed().split(' ');
+            QCOMPARE(ready.value(0), QByteArray("ready"));
+            // A round of saves takes a few milliseconds, many more under a sanitizer on a busy
+            // machine (the loop says how long): any delay up to a few rounds lands anywhere
+            // inside one of the three saves.
+            const quint32 roundUs = quint32(qBound(0, ready.value(1).toInt(), 200)) * 1000u;
+            QThread::usleep(random.bounded(qMax(20000u, 3u * roundUs)));
             ::kill(pid_t(program.processId()), SIGKILL);
             QVERIFY(program.waitForFinished(10000));
             QCOMPARE(program.exitStatus(), QProcess::CrashExit);
