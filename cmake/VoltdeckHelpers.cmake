@@ -5,9 +5,9 @@
 # that need another locale set it themselves).
 # How it shares the machine under ctest -j:
 #   TIMING  it judges the program's own timing (wire rhythm, reply windows, latency): it takes
-#           one of VOLTDECK_TIMING_SLOTS turns (two: the suite mostly waits, using a fifth of
-#           the machine), beside tests that merely wait for an outcome; each forgives stalls of
-#           the whole machine (tests/support/MachineStalls.h);
+#           one of VOLTDECK_TIMING_SLOTS turns (two, as the suite mostly waits; one in the
+#           sanitizer build), beside tests that merely wait for an outcome; each forgives stalls
+#           of the whole machine (tests/support/MachineStalls.h);
 #   SERIAL  it must have the machine to itself: nothing else runs meanwhile;
 #   LOCKS   it uses something only one test at a time may use (the record server it stops and
 #           starts);
