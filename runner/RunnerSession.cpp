@@ -118,6 +118,9 @@ void RunnerSession::onConnected()
     case RunnerOptions::Mode::Scheme:
         runScheme();
         break;
+    case RunnerOptions::Mode::ServerSetup:
+        // Sets up the record server without an instrument: main() never opens a session for it.
+        break;
     }
 }
 

@@ -107,11 +107,11 @@ QList<Seen> visibleTexts(QWidget* window)
         else if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable())
             for (int i = 0; i < c->count(); ++i)
                 add(w, QStringLiteral("item %1").arg(i), c->itemText(i));
-        else if (auto* t = qobject_cast<QTableView*>(w); t && t->model())
+        else if (auto* t = qobject_cast<QTableView*>(w); t && t->model()) {
             for (int col = 0; col < t->model()->columnCount(); ++col)
                 if (!t->isColumnHidden(col) && t->horizontalHeader()->isVisible())
                     add(w, QStringLiteral("header %1").arg(col), t->model()->headerData(col, Qt::Horizontal).toString());
-        else if (auto* s = qobject_cast<ScrollingText*>(w))
+        } else if (auto* s = qobject_cast<ScrollingText*>(w))
             for (const auto& line : s->drawnLines())
                 add(w, QStringLiteral("line"), line.text);
     }
