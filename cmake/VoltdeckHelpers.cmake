@@ -5,8 +5,8 @@
 # that need another locale set it themselves).
 # How it shares the machine under ctest -j:
 #   TIMING  it judges the program's own timing (wire rhythm, reply windows, latency): it takes
-#           one of VOLTDECK_TIMING_SLOTS turns (two, as the suite mostly waits; one in the
-#           sanitizer build), beside tests that merely wait for an outcome; each forgives stalls
+#           one of VOLTDECK_TIMING_SLOTS turns (two, as the suite mostly waits), beside tests
+#           that merely wait for an outcome; each forgives stalls
 #           of the whole machine (tests/support/MachineStalls.h);
 #   SERIAL  it must have the machine to itself: nothing else runs meanwhile;
 #   LOCKS   it uses something only one test at a time may use (the record server it stops and
@@ -14,6 +14,29 @@
 #   PROCESSORS <n>  it keeps several processes busy at once (stations, instances): it counts as n
 #           of ctest's -j places, so it never meets a full house of other tests.
 set(VOLTDECK_TEST_CODE_OPTIONS -O0)
+
+# A test declares its QObject classes in its own files, so its moc needs nothing from Qt's
+# headers but Qt's platform, version and feature macros; given the include path, moc reads
+# every Qt header a test includes, nearly all of its 0.7 s per test. Test programs get a moc
+# that keeps our folders on the path, drops Qt's and the system's, and reads Qt's macros from
+# one file preprocessed here. Without that file (a compiler that will not preprocess it),
+# tests keep the standard moc.
+get_target_property(VOLTDECK_MOC Qt6::moc LOCATION)
+get_target_property(voltdeck_qt_core_includes Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+list(FILTER voltdeck_qt_core_includes EXCLUDE REGEX "\\$<")
+list(TRANSFORM voltdeck_qt_core_includes PREPEND "-I")
+set(VOLTDECK_MOC_QT_MACROS ${PROJECT_BINARY_DIR}/moc/QtMacros.h)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/moc)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ -DQ_MOC_RUN ${voltdeck_qt_core_includes}
+    ${CMAKE_CURRENT_LIST_DIR}/moc/QtMacros.cpp
+  OUTPUT_FILE ${VOLTDECK_MOC_QT_MACROS} RESULT_VARIABLE voltdeck_qt_macros_result ERROR_QUIET)
+if(VOLTDECK_MOC AND voltdeck_qt_macros_result EQUAL 0)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/moc/moc-for-tests.sh.in ${PROJECT_BINARY_DIR}/moc/moc-for-tests.sh @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(VOLTDECK_TEST_MOC ${PROJECT_BINARY_DIR}/moc/moc-for-tests.sh)
+else()
+  message(STATUS "Test programs use the standard moc (Qt's macros could not be preprocessed)")
+endif()
 function(voltdeck_add_test name)
   cmake_parse_arguments(T "SERIAL;TIMING" "TIMEOUT;PROCESSORS" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -23,6 +46,9 @@ function(voltdeck_add_test name)
   # The product libraries it links keep the build's optimisation and sanitizers.
   target_compile_options(${name} PRIVATE ${VOLTDECK_TEST_CODE_OPTIONS})
   set_property(TARGET ${name} PROPERTY VOLTDECK_TEST_CODE ON)
+  if(VOLTDECK_TEST_MOC)
+    set_property(TARGET ${name} PROPERTY AUTOMOC_EXECUTABLE ${VOLTDECK_TEST_MOC})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
