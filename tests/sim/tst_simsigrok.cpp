@@ -1,8 +1,9 @@
 // Debian's sigrok-cli against the simulator: libsigrok's drivers were written against the
 // real instruments, so they judge whether a dialect sounds like the make it claims to be.
-// Over TCP (libsigrok's tcp-raw): libserialport opens no pseudo-terminal (it wants a sysfs
-// entry and modem-control lines), which also leaves the Korad driver, a serial-only one,
-// out of reach here.
+// The SCPI families over TCP (libsigrok's tcp-raw). The Korad driver is serial-only, and
+// libserialport opens no pseudo-terminal (it wants a sysfs entry and modem-control lines):
+// sigrok-cli gets both from a small preloaded library (PtyAsSerialPort.cpp), the line's
+// bytes untouched.
 
 #include "PtySimulator.h"
 
@@ -22,11 +23,9 @@ struct Result {
     QString out;
 };
 
-Result sigrok(quint16 port, const QStringList& args)
+Result run(QProcess& p, const QString& device, const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral("sigrok-cli"),
-            QStringList{QStringLiteral("-d"), QStringLiteral("scpi-pps:conn=tcp-raw/127.0.0.1/%1").arg(port)} + args);
+    p.start(QStringLiteral("sigrok-cli"), QStringList{QStringLiteral("-d"), device} + args);
     Result r;
     if (!p.waitForFinished(30000)) {
         p.kill();
@@ -36,6 +35,21 @@ Result sigrok(quint16 port, const QStringList& args)
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     return r;
+}
+
+Result sigrok(quint16 port, const QStringList& args)
+{
+    QProcess p;
+    return run(p, QStringLiteral("scpi-pps:conn=tcp-raw/127.0.0.1/%1").arg(port), args);
+}
+
+Result korad(const QString& ptyPath, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PTY_AS_SERIAL_PORT));
+    p.setProcessEnvironment(env);
+    return run(p, QStringLiteral("korad-kaxxxxp:conn=%1").arg(ptyPath), args);
 }
 
 } // namespace
@@ -48,6 +62,7 @@ private slots:
     void initTestCase();
     void drivesTheSimulator_data();
     void drivesTheSimulator();
+    void drivesTheKoradOverItsSerialLine();
 };
 
 void TestSimSigrok::initTestCase()
@@ -131,6 +146,56 @@ void TestSimSigrok::drivesTheSimulator()
     QVERIFY2(driven.match(samples.out).hasMatch(), qPrintable(samples.out));
     const QRegularExpression current(QStringLiteral("I%1: 450(\\.0*)? mA").arg(group));
     QVERIFY2(current.match(samples.out).hasMatch(), qPrintable(samples.out));
+}
+
+// libsigrok's Korad driver knows its supplies by their exact identification; "KORADKA3005PV2.0"
+// is one a KA3005P gives (firmware 2.0), and the one Debian 12's driver expects.
+void TestSimSigrok::drivesTheKoradOverItsSerialLine()
+{
+    QThread thread;
+    auto* sim = new PtySimulator;
+    QVERIFY(sim->setFamily(QStringLiteral("korad-ka3000"), QStringLiteral("KA3005P")));
+    sim->withInstrument([](SimInstrument& i) { i.setIdentificationOverride("KORADKA3005PV2.0"); });
+    sim->moveToThread(&thread);
+    connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
+    thread.start();
+    const auto stop = qScopeGuard([&] {
+        sim->stop();
+        thread.quit();
+        thread.wait();
+    });
+    QVERIFY(sim->start());
+    const QString pty = sim->devicePath();
+    QVERIFY2(pty.startsWith(QLatin1String("/dev/pts/")), qPrintable(pty));
+    const auto output = [sim] {
+        double volts = 0.0;
+        bool on = false;
+        sim->withInstrument([&](SimInstrument& i) {
+            volts = i.channelVoltageSet(1);
+            on = i.channelOutputOn(1);
+        });
+        return qMakePair(volts, on);
+    };
+
+    const Result scan = korad(pty, {QStringLiteral("--scan")});
+    QCOMPARE(scan.exitCode, 0);
+    QVERIFY2(scan.out.contains(QStringLiteral("korad-kaxxxxp - Korad KA3005P")), qPrintable(scan.out));
+
+    QCOMPARE(korad(pty, {"--config", "voltage_target=4.5", "--set"}).exitCode, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(output().first, 4.5, 3000);
+    QCOMPARE(korad(pty, {"--config", "current_limit=1", "--set"}).exitCode, 0);
+    QCOMPARE(korad(pty, {"--get", "voltage_target"}).out.trimmed(), QStringLiteral("4.5"));
+
+    QCOMPARE(output().second, false);
+    QCOMPARE(korad(pty, {"--config", "enabled=on", "--set"}).exitCode, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(output().second, true, 3000);
+    QCOMPARE(korad(pty, {"--get", "enabled"}).out.trimmed(), QStringLiteral("true"));
+
+    // One sample: 4.5 V into the 10 ohm load.
+    const Result samples = korad(pty, {QStringLiteral("--samples"), QStringLiteral("1")});
+    QCOMPARE(samples.exitCode, 0);
+    QVERIFY2(QRegularExpression(QStringLiteral("V: 4\\.50* V")).match(samples.out).hasMatch(), qPrintable(samples.out));
+    QVERIFY2(QRegularExpression(QStringLiteral("I: 450(\\.0*)? mA")).match(samples.out).hasMatch(), qPrintable(samples.out));
 }
 
 QTEST_GUILESS_MAIN(TestSimSigrok)
