@@ -9,7 +9,6 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -52,6 +51,41 @@ Result korad(const QString& ptyPath, const QStringList& args)
     return run(p, QStringLiteral("korad-kaxxxxp:conn=%1").arg(ptyPath), args);
 }
 
+// The simulator answers from its own thread while this one waits for sigrok-cli.
+struct SimOnItsThread {
+    PtySimulator* sim = new PtySimulator;
+    QThread thread;
+
+    bool start()
+    {
+        sim->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
+        thread.start();
+        return sim->start();
+    }
+    ~SimOnItsThread()
+    {
+        if (!thread.isRunning()) {
+            delete sim; // never handed over
+            return;
+        }
+        sim->stop();
+        thread.quit();
+        thread.wait();
+    }
+    // The channel's voltage target and whether its output is on.
+    QPair<double, bool> channel(int ch)
+    {
+        double volts = 0.0;
+        bool on = false;
+        sim->withInstrument([&](SimInstrument& i) {
+            volts = i.channelVoltageSet(ch);
+            on = i.channelOutputOn(ch);
+        });
+        return qMakePair(volts, on);
+    }
+};
+
 } // namespace
 
 class TestSimSigrok : public QObject
@@ -92,33 +126,15 @@ void TestSimSigrok::drivesTheSimulator()
     QFETCH(QString, scanned);
     QFETCH(int, group);
 
-    // The simulator answers from its own thread while this one waits for sigrok-cli.
-    QThread thread;
-    auto* sim = new PtySimulator;
-    QVERIFY(sim->setFamily(family, model));
-    sim->serveOverTcp();
+    SimOnItsThread s;
+    QVERIFY(s.sim->setFamily(family, model));
+    s.sim->serveOverTcp();
     // sigrok-cli opens its next connection before it closes the scan's.
-    sim->setLaterClientsWait(true);
-    sim->moveToThread(&thread);
-    connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
-    thread.start();
-    const auto stop = qScopeGuard([&] {
-        sim->stop();
-        thread.quit();
-        thread.wait();
-    });
-    QVERIFY(sim->start());
-    const quint16 port = sim->tcpPort();
+    s.sim->setLaterClientsWait(true);
+    QVERIFY(s.start());
+    const quint16 port = s.sim->tcpPort();
     const QString g = QString::number(group);
-    const auto channel = [sim](int ch) {
-        double volts = 0.0;
-        bool on = false;
-        sim->withInstrument([&](SimInstrument& i) {
-            volts = i.channelVoltageSet(ch);
-            on = i.channelOutputOn(ch);
-        });
-        return qMakePair(volts, on);
-    };
+    const auto channel = [&s](int ch) { return s.channel(ch); };
 
     const Result scan = sigrok(port, {QStringLiteral("--scan")});
     QCOMPARE(scan.exitCode, 0);
@@ -152,30 +168,13 @@ void TestSimSigrok::drivesTheSimulator()
 // is one a KA3005P gives (firmware 2.0), and the one Debian 12's driver expects.
 void TestSimSigrok::drivesTheKoradOverItsSerialLine()
 {
-    QThread thread;
-    auto* sim = new PtySimulator;
-    QVERIFY(sim->setFamily(QStringLiteral("korad-ka3000"), QStringLiteral("KA3005P")));
-    sim->withInstrument([](SimInstrument& i) { i.setIdentificationOverride("KORADKA3005PV2.0"); });
-    sim->moveToThread(&thread);
-    connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
-    thread.start();
-    const auto stop = qScopeGuard([&] {
-        sim->stop();
-        thread.quit();
-        thread.wait();
-    });
-    QVERIFY(sim->start());
-    const QString pty = sim->devicePath();
+    SimOnItsThread s;
+    QVERIFY(s.sim->setFamily(QStringLiteral("korad-ka3000"), QStringLiteral("KA3005P")));
+    s.sim->withInstrument([](SimInstrument& i) { i.setIdentificationOverride("KORADKA3005PV2.0"); });
+    QVERIFY(s.start());
+    const QString pty = s.sim->devicePath();
     QVERIFY2(pty.startsWith(QLatin1String("/dev/pts/")), qPrintable(pty));
-    const auto output = [sim] {
-        double volts = 0.0;
-        bool on = false;
-        sim->withInstrument([&](SimInstrument& i) {
-            volts = i.channelVoltageSet(1);
-            on = i.channelOutputOn(1);
-        });
-        return qMakePair(volts, on);
-    };
+    const auto output = [&s] { return s.channel(1); };
 
     const Result scan = korad(pty, {QStringLiteral("--scan")});
     QCOMPARE(scan.exitCode, 0);
