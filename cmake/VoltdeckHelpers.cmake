@@ -27,7 +27,8 @@ list(FILTER voltdeck_qt_core_includes EXCLUDE REGEX "\\$<")
 list(TRANSFORM voltdeck_qt_core_includes PREPEND "-I")
 set(VOLTDECK_MOC_QT_MACROS ${PROJECT_BINARY_DIR}/moc/QtMacros.h)
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/moc)
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ -DQ_MOC_RUN ${voltdeck_qt_core_includes}
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ ${CMAKE_CXX17_EXTENSION_COMPILE_OPTION} -DQ_MOC_RUN
+    ${voltdeck_qt_core_includes}
     ${CMAKE_CURRENT_LIST_DIR}/moc/QtMacros.cpp
   OUTPUT_FILE ${VOLTDECK_MOC_QT_MACROS} RESULT_VARIABLE voltdeck_qt_macros_result ERROR_QUIET)
 if(VOLTDECK_MOC AND voltdeck_qt_macros_result EQUAL 0)
