@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 using namespace vd;
 using namespace vd::test;
@@ -66,7 +66,9 @@ private slots:
             QSKIP(qPrintable(why));
         PgServer::useRightPassword();
         QVERIFY(PgServer::freshSetUp(kDatabase));
-        // Runs 0 and 1 at the same second from two stations; the others a minute apart.
+        // Runs 0 and 1 at the same second from two stations; the others a minute apart. All of
+        // them today whatever the hour, as the window opens on today's records.
+        const QString firstRun = QDateTime(QDate::currentDate(), QTime(0, 30)).toUTC().toString(Qt::ISODate);
         QVERIFY(PgServer::exec(
             kDatabase,
             QStringLiteral("INSERT INTO test_records (run_id, ordinal, station, record_set, recorded_at, date_time_str,"
@@ -75,10 +77,10 @@ private slots:
                            " to_char(t, 'YYYY-MM-DD HH24:MI:SS'), 1 + s % 30, 0.5, 'V', (1 + s % 30) * 1.0003,"
                            " (1 + s % 30) * 1.01, (1 + s % 30) * 0.99, 1.0, s % 50 <> 0"
                            " FROM generate_series(0, %1 - 1) r, generate_series(1, %2) s,"
-                           " LATERAL (SELECT date_trunc('second', now()) - interval '1 hour'"
-                           "   + greatest(r - 1, 0) * interval '1 minute' AS t) x")
+                           " LATERAL (SELECT timestamptz '%3' + greatest(r - 1, 0) * interval '1 minute' AS t) x")
                 .arg(kRuns)
-                .arg(kSteps)));
+                .arg(kSteps)
+                .arg(firstRun)));
         QVERIFY(PgServer::exec(kDatabase, QStringLiteral("ANALYZE test_records")));
     }
 
