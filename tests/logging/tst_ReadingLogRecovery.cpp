@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
-#include <QtTest>
 #include <functional>
 #include <optional>
 #include <unistd.h>

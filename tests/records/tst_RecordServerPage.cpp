@@ -7,7 +7,8 @@
 #include "RecordSinkRouter.h"
 #include "RecordSpool.h"
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace vd;
 using namespace vd::test;
