@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 // `--set-port PORT`: stores the port in the settings file and exits, without
@@ -135,9 +134,5 @@ int main(int argc, char** argv)
     }
     // An upload thread still stuck in a host lookup must not hold the exit or meet static
     // destructors: what it was sending stays in the spool.
-    if (vd::abandonedServerThreads() > 0) {
-        std::fflush(nullptr);
-        ::_exit(exitCode);
-    }
-    return exitCode;
+    return vd::exitPastAbandonedServerThreads(exitCode);
 }

@@ -6,8 +6,8 @@
 # How it shares the machine under ctest -j:
 #   TIMING  it judges the program's own timing (wire rhythm, reply windows, latency): it takes
 #           one of VOLTDECK_TIMING_SLOTS turns (two, as the suite mostly waits), beside tests
-#           that merely wait for an outcome; each forgives stalls
-#           of the whole machine (tests/support/MachineStalls.h);
+#           that merely wait for an outcome; each forgives stalls of the whole machine
+#           (tests/support/MachineStalls.h);
 #   SERIAL  it must have the machine to itself: nothing else runs meanwhile;
 #   LOCKS   it uses something only one test at a time may use (the record server it stops and
 #           starts);
@@ -20,7 +20,7 @@ set(VOLTDECK_TEST_CODE_OPTIONS -O0)
 # every Qt header a test includes, nearly all of its 0.7 s per test. Test programs get a moc
 # that keeps our folders on the path, drops Qt's and the system's, and reads Qt's macros from
 # one file preprocessed here. Without that file (a compiler that will not preprocess it),
-# tests keep the standard moc.
+# tests keep the standard moc, with a warning: the build is only slower.
 get_target_property(VOLTDECK_MOC Qt6::moc LOCATION)
 get_target_property(voltdeck_qt_core_includes Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
 list(FILTER voltdeck_qt_core_includes EXCLUDE REGEX "\\$<")
@@ -36,7 +36,7 @@ if(VOLTDECK_MOC AND voltdeck_qt_macros_result EQUAL 0)
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(VOLTDECK_TEST_MOC ${PROJECT_BINARY_DIR}/moc/moc-for-tests.sh)
 else()
-  message(STATUS "Test programs use the standard moc (Qt's macros could not be preprocessed)")
+  message(WARNING "Test programs use the standard moc: Qt's macros could not be preprocessed")
 endif()
 function(voltdeck_add_test name)
   cmake_parse_arguments(T "SERIAL;TIMING" "TIMEOUT;PROCESSORS" "SOURCES;LIBS;LOCKS" ${ARGN})

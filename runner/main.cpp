@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace vd;
 
@@ -159,9 +158,5 @@ int main(int argc, char** argv)
     }
     // An upload thread still stuck in a host lookup must not hold the exit or meet static
     // destructors: what it was sending stays in the spool.
-    if (abandonedServerThreads() > 0) {
-        std::fflush(nullptr);
-        ::_exit(exitCode);
-    }
-    return exitCode;
+    return exitPastAbandonedServerThreads(exitCode);
 }

@@ -6,8 +6,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
+#include <cstdio>
 #include <dlfcn.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace vd {
 
@@ -171,6 +173,15 @@ void noteAbandonedServerThread()
 int abandonedServerThreads()
 {
     return g_abandoned.loadRelaxed();
+}
+
+int exitPastAbandonedServerThreads(int exitCode)
+{
+    if (abandonedServerThreads() > 0) {
+        std::fflush(nullptr);
+        ::_exit(exitCode);
+    }
+    return exitCode;
 }
 
 void ServerInterrupter::arm(int socketDescriptor)

@@ -68,5 +68,8 @@ private:
 // must then leave without running static destructors (_exit after flushing).
 void noteAbandonedServerThread();
 int abandonedServerThreads();
+// The end of a program's main(): returns exitCode, or, when a server thread was left behind,
+// flushes and leaves with it at once.
+int exitPastAbandonedServerThreads(int exitCode);
 
 } // namespace vd

@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace vd;
 
@@ -69,10 +68,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int code = station(app.arguments());
     // As the programs end: an upload thread left behind must not meet static destructors.
-    if (abandonedServerThreads() > 0) {
+    if (abandonedServerThreads() > 0)
         std::fputs("record_station: the upload thread did not end in time\n", stderr);
-        std::fflush(nullptr);
-        ::_exit(code);
-    }
-    return code;
+    return exitPastAbandonedServerThreads(code);
 }

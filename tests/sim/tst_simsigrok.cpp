@@ -22,8 +22,11 @@ struct Result {
     QString out;
 };
 
-Result run(QProcess& p, const QString& device, const QStringList& args)
+Result run(const QString& device, const QStringList& args,
+           const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
+    QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral("sigrok-cli"), QStringList{QStringLiteral("-d"), device} + args);
     Result r;
     if (!p.waitForFinished(30000)) {
@@ -38,17 +41,14 @@ Result run(QProcess& p, const QString& device, const QStringList& args)
 
 Result sigrok(quint16 port, const QStringList& args)
 {
-    QProcess p;
-    return run(p, QStringLiteral("scpi-pps:conn=tcp-raw/127.0.0.1/%1").arg(port), args);
+    return run(QStringLiteral("scpi-pps:conn=tcp-raw/127.0.0.1/%1").arg(port), args);
 }
 
 Result korad(const QString& ptyPath, const QStringList& args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PTY_AS_SERIAL_PORT));
-    p.setProcessEnvironment(env);
-    return run(p, QStringLiteral("korad-kaxxxxp:conn=%1").arg(ptyPath), args);
+    return run(QStringLiteral("korad-kaxxxxp:conn=%1").arg(ptyPath), args, env);
 }
 
 // The simulator answers from its own thread while this one waits for sigrok-cli.
@@ -134,7 +134,6 @@ void TestSimSigrok::drivesTheSimulator()
     QVERIFY(s.start());
     const quint16 port = s.sim->tcpPort();
     const QString g = QString::number(group);
-    const auto channel = [&s](int ch) { return s.channel(ch); };
 
     const Result scan = sigrok(port, {QStringLiteral("--scan")});
     QCOMPARE(scan.exitCode, 0);
@@ -143,14 +142,14 @@ void TestSimSigrok::drivesTheSimulator()
     const QStringList inGroup{QStringLiteral("--channel-group"), g};
     // sigrok-cli may exit before the simulator's thread has taken its last line.
     QCOMPARE(sigrok(port, inGroup + QStringList{"--config", "voltage_target=4.5", "--set"}).exitCode, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(channel(group).first, 4.5, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.channel(group).first, 4.5, 3000);
     QCOMPARE(sigrok(port, inGroup + QStringList{"--config", "current_limit=1", "--set"}).exitCode, 0);
     const Result target = sigrok(port, inGroup + QStringList{"--get", "voltage_target"});
     QCOMPARE(target.out.trimmed(), QStringLiteral("4.5"));
 
-    QCOMPARE(channel(group).second, false);
+    QCOMPARE(s.channel(group).second, false);
     QCOMPARE(sigrok(port, inGroup + QStringList{"--config", "enabled=on", "--set"}).exitCode, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(channel(group).second, true, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.channel(group).second, true, 3000);
     QCOMPARE(sigrok(port, inGroup + QStringList{"--get", "enabled"}).out.trimmed(), QStringLiteral("true"));
 
     // One sample of every channel: the driven one shows 4.5 V into the 10 ohm load.
@@ -174,20 +173,19 @@ void TestSimSigrok::drivesTheKoradOverItsSerialLine()
     QVERIFY(s.start());
     const QString pty = s.sim->devicePath();
     QVERIFY2(pty.startsWith(QLatin1String("/dev/pts/")), qPrintable(pty));
-    const auto output = [&s] { return s.channel(1); };
 
     const Result scan = korad(pty, {QStringLiteral("--scan")});
     QCOMPARE(scan.exitCode, 0);
     QVERIFY2(scan.out.contains(QStringLiteral("korad-kaxxxxp - Korad KA3005P")), qPrintable(scan.out));
 
     QCOMPARE(korad(pty, {"--config", "voltage_target=4.5", "--set"}).exitCode, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(output().first, 4.5, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.channel(1).first, 4.5, 3000);
     QCOMPARE(korad(pty, {"--config", "current_limit=1", "--set"}).exitCode, 0);
     QCOMPARE(korad(pty, {"--get", "voltage_target"}).out.trimmed(), QStringLiteral("4.5"));
 
-    QCOMPARE(output().second, false);
+    QCOMPARE(s.channel(1).second, false);
     QCOMPARE(korad(pty, {"--config", "enabled=on", "--set"}).exitCode, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(output().second, true, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.channel(1).second, true, 3000);
     QCOMPARE(korad(pty, {"--get", "enabled"}).out.trimmed(), QStringLiteral("true"));
 
     // One sample: 4.5 V into the 10 ohm load.
