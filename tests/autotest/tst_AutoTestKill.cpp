@@ -25,6 +25,11 @@ struct Child
     {
         process.setProgram(QStringLiteral(AUTOTEST_KILL_CHILD));
         process.setArguments({folder});
+        // A killed child never removes its own temporary folders: let them fall inside the
+        // test's, which is removed whatever happens to the child.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), folder);
+        process.setProcessEnvironment(env);
         process.start();
         return process.waitForStarted(5000);
     }
