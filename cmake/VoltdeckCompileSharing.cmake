@@ -1,7 +1,7 @@
 # Work the compiler would otherwise repeat for every target: the Qt and
 # standard headers are parsed once into a precompiled header that every
-# library, test and program reuses, and each library's sources are compiled in
-# a few batches (unity build). Applied to every target of the project once all
+# library, test and program reuses, each library's sources are compiled in
+# a few batches (unity build), and moc reads our headers without Qt's. Applied to every target of the project once all
 # folders are added (voltdeck_share_compile_work at the end of the top level),
 # so a folder's CMakeLists.txt needs nothing for it.
 option(VOLTDECK_PRECOMPILED_HEADERS "Reuse precompiled Qt and standard headers across targets" ON)
@@ -151,6 +151,7 @@ function(voltdeck_share_compile_work)
     if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
+    voltdeck_use_own_headers_moc(${target})
     if(VOLTDECK_UNITY_BUILD AND type STREQUAL "STATIC_LIBRARY")
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
     endif()

@@ -15,29 +15,6 @@
 #           of ctest's -j places, so it never meets a full house of other tests.
 set(VOLTDECK_TEST_CODE_OPTIONS -O0)
 
-# A test declares its QObject classes in its own files, so its moc needs nothing from Qt's
-# headers but Qt's platform, version and feature macros; given the include path, moc reads
-# every Qt header a test includes, nearly all of its 0.7 s per test. Test programs get a moc
-# that keeps our folders on the path, drops Qt's and the system's, and reads Qt's macros from
-# one file preprocessed here. Without that file (a compiler that will not preprocess it),
-# tests keep the standard moc, with a warning: the build is only slower.
-get_target_property(VOLTDECK_MOC Qt6::moc LOCATION)
-get_target_property(voltdeck_qt_core_includes Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
-list(FILTER voltdeck_qt_core_includes EXCLUDE REGEX "\\$<")
-list(TRANSFORM voltdeck_qt_core_includes PREPEND "-I")
-set(VOLTDECK_MOC_QT_MACROS ${PROJECT_BINARY_DIR}/moc/QtMacros.h)
-file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/moc)
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ ${CMAKE_CXX17_EXTENSION_COMPILE_OPTION} -DQ_MOC_RUN
-    ${voltdeck_qt_core_includes}
-    ${CMAKE_CURRENT_LIST_DIR}/moc/QtMacros.cpp
-  OUTPUT_FILE ${VOLTDECK_MOC_QT_MACROS} RESULT_VARIABLE voltdeck_qt_macros_result ERROR_QUIET)
-if(VOLTDECK_MOC AND voltdeck_qt_macros_result EQUAL 0)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/moc/moc-for-tests.sh.in ${PROJECT_BINARY_DIR}/moc/moc-for-tests.sh @ONLY
-    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  set(VOLTDECK_TEST_MOC ${PROJECT_BINARY_DIR}/moc/moc-for-tests.sh)
-else()
-  message(WARNING "Test programs use the standard moc: Qt's macros could not be preprocessed")
-endif()
 function(voltdeck_add_test name)
   cmake_parse_arguments(T "SERIAL;TIMING" "TIMEOUT;PROCESSORS" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -47,9 +24,6 @@ function(voltdeck_add_test name)
   # The product libraries it links keep the build's optimisation and sanitizers.
   target_compile_options(${name} PRIVATE ${VOLTDECK_TEST_CODE_OPTIONS})
   set_property(TARGET ${name} PROPERTY VOLTDECK_TEST_CODE ON)
-  if(VOLTDECK_TEST_MOC)
-    set_property(TARGET ${name} PROPERTY AUTOMOC_EXECUTABLE ${VOLTDECK_TEST_MOC})
-  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

@@ -1,3 +1,3 @@
-// Preprocessed once at configure time; its macro definitions are what test programs' moc
-// needs of Qt: the platform, the version and the feature switches.
+// Preprocessed once at configure time; its macro definitions are what moc needs of Qt to read
+// our headers: the platform, the version and the feature switches.
 #include <QtCore/qglobal.h>
