@@ -16,7 +16,12 @@ file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/moc)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dM -E -x c++ ${CMAKE_CXX17_EXTENSION_COMPILE_OPTION} -DQ_MOC_RUN
     ${voltdeck_qt_core_includes}
     ${CMAKE_CURRENT_LIST_DIR}/moc/QtMacros.cpp
-  OUTPUT_FILE ${VOLTDECK_MOC_QT_MACROS} RESULT_VARIABLE voltdeck_qt_macros_result ERROR_QUIET)
+  OUTPUT_FILE ${VOLTDECK_MOC_QT_MACROS}.new RESULT_VARIABLE voltdeck_qt_macros_result ERROR_QUIET)
+# Every moc run depends on the file: rewritten on each configure, it would start them all again.
+if(voltdeck_qt_macros_result EQUAL 0)
+  file(COPY_FILE ${VOLTDECK_MOC_QT_MACROS}.new ${VOLTDECK_MOC_QT_MACROS} ONLY_IF_DIFFERENT)
+endif()
+file(REMOVE ${VOLTDECK_MOC_QT_MACROS}.new)
 if(VOLTDECK_MOC AND voltdeck_qt_macros_result EQUAL 0)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/moc/moc.sh.in ${PROJECT_BINARY_DIR}/moc/moc.sh @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
