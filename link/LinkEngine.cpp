@@ -426,13 +426,11 @@ void LinkEngine::SendDataToCommPort(const QString& command, quint8 kind, int wai
     if (!m_timerCommState.isActive())
         m_timerCommState.start();
     ++m_lineSerial;
-    m_sinceWrite.start();
     if (query) {
         m_openQueryLine = m_lineSerial;
         m_owed.push_back({m_lineSerial, kind, marker});
     }
-    device().write(bytes);
-    emit bytesWritten(bytes);
+    handToPort(bytes);
     if (query) {
         // A listener of this query's answer may already have opened the next transaction,
         // which clears m_replyReceived again: this sender's own transaction is over all the same.
@@ -502,7 +500,23 @@ void LinkEngine::sendMarker()
     m_owed.push_back({m_lineSerial, 0, true});
     if (!m_timerCommState.isActive())
         m_timerCommState.start();
+    handToPort(bytes);
+}
+
+// Qt queues written bytes and sends them at the event loop's next pass, however late that is.
+// An instrument that frames commands by the quiet between them gets each line handed to the
+// system at once, and its quiet counted from then: a line queued, sent late and followed by
+// the next on time would reach it as one.
+void LinkEngine::handToPort(const QByteArray& bytes)
+{
     device().write(bytes);
+    if (m_commandGapMs > 0) {
+        if (m_tcp)
+            m_socket.flush();
+        else
+            m_port.flush();
+    }
+    m_sinceWrite.start();
     emit bytesWritten(bytes);
 }
 

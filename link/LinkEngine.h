@@ -185,6 +185,7 @@ private:
                  OpenFailure* failure);
     bool lookUp(const QString& host, const QString& shown, QHostAddress* address, QString* error);
     QIODevice& device();
+    void handToPort(const QByteArray& bytes);
     void handlePortLost();
     void takeLine(const QByteArray& line, bool contentUsable);
     void deliverLate(const OwedAnswer& owed, const QByteArray& line);

@@ -1,4 +1,6 @@
 #include "LinkRig.h"
+#include "InstrumentFamilyTable.h"
+#include "../support/SimOnItsThread.h"
 #include "Waits.h"
 
 #include <QSignalSpy>
@@ -15,6 +17,7 @@ private slots:
     void openAppliesPortSettings_data();
     void openAppliesPortSettings();
     void setCommandFraming();
+    void quietFramedLinesLeaveApartWhenTheThreadIsHeld();
     void queryWaitEndsOnReply();
     void invalidReadingWaitsToDeadline();
     void sendFromReplyListener_data();
@@ -589,6 +592,42 @@ void LinkEngineTest::hangUpClosesQuietly()
     QCOMPARE(rig.engine.PendingReplyKind(), quint8(0));
     QTest::qWait(100);
     QCOMPARE(lost.count(), 1);
+}
+
+// An instrument that frames commands by silence reads two lines that reach it together as one.
+// A line must leave when it is sent, not when the program's thread next runs its event loop:
+// held up right after sending (a redraw, a slow file), the thread would otherwise send it
+// together with the next one. The simulator on its own thread times the wire.
+void LinkEngineTest::quietFramedLinesLeaveApartWhenTheThreadIsHeld()
+{
+    const InstrumentFamily* korad = InstrumentFamilies::byId(QStringLiteral("korad-ka3000"));
+    QVERIFY(korad && korad->commandGapMs > 0);
+    QTemporaryDir dir;
+    test::SimOnItsThread s;
+    QVERIFY(s.sim->setFamily(QStringLiteral("korad-ka3000"), QStringLiteral("KA3005P")));
+    QVERIFY(s.start());
+    const QString port = dir.filePath(QStringLiteral("ttyPSU"));
+    QVERIFY(s.sim->makeLink(port));
+    LinkEngine engine;
+    QString error;
+    QVERIFY2(engine.openPort({port, 9600, 0}, &error), qPrintable(error));
+    engine.setLineFormat(QByteArray(korad->terminator), korad->quietEndMs, korad->commandGapMs);
+
+    const QList<QByteArray> lines{"VSET1:01.00", "VSET1:02.00"};
+    engine.SendDataToCommPort(QString::fromLatin1(lines[0]), LinkEngine::NoReplyExpected, 0, 0);
+    QThread::msleep(korad->commandGapMs);
+    engine.SendDataToCommPort(QString::fromLatin1(lines[1]), LinkEngine::NoReplyExpected, 0, 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!s.sim->receivedLines().isEmpty(), 2000);
+    QTest::qWait(korad->commandGapMs + 2 * PtySimulator::QuietGapMs);
+    const QList<PtySimulator::LoggedLine> received = s.sim->receivedLines();
+    QList<QByteArray> texts;
+    for (const PtySimulator::LoggedLine& line : received)
+        texts.append(line.line);
+    QCOMPARE(texts, lines);
+    // Apart by the gap, but for the few milliseconds the pseudo-terminal's delivery may vary.
+    const qint64 gapMs = (received[1].usecs - received[0].usecs) / 1000;
+    QVERIFY2(gapMs >= korad->commandGapMs - 5, qPrintable(QString::number(gapMs)));
 }
 
 QTEST_GUILESS_MAIN(LinkEngineTest)

@@ -6,6 +6,7 @@
 // bytes untouched.
 
 #include "PtySimulator.h"
+#include "../support/SimOnItsThread.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include <QThread>
 
 using namespace vd;
+using vd::test::SimOnItsThread;
 
 namespace {
 
@@ -50,41 +52,6 @@ Result korad(const QString& ptyPath, const QStringList& args)
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PTY_AS_SERIAL_PORT));
     return run(QStringLiteral("korad-kaxxxxp:conn=%1").arg(ptyPath), args, env);
 }
-
-// The simulator answers from its own thread while this one waits for sigrok-cli.
-struct SimOnItsThread {
-    PtySimulator* sim = new PtySimulator;
-    QThread thread;
-
-    bool start()
-    {
-        sim->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::finished, sim, &QObject::deleteLater);
-        thread.start();
-        return sim->start();
-    }
-    ~SimOnItsThread()
-    {
-        if (!thread.isRunning()) {
-            delete sim; // never handed over
-            return;
-        }
-        sim->stop();
-        thread.quit();
-        thread.wait();
-    }
-    // The channel's voltage target and whether its output is on.
-    QPair<double, bool> channel(int ch)
-    {
-        double volts = 0.0;
-        bool on = false;
-        sim->withInstrument([&](SimInstrument& i) {
-            volts = i.channelVoltageSet(ch);
-            on = i.channelOutputOn(ch);
-        });
-        return qMakePair(volts, on);
-    }
-};
 
 } // namespace
 
